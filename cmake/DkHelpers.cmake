@@ -1,0 +1,56 @@
+# Target-wide flags and the helpers every subsystem's CMakeLists uses.
+
+if(WIN32)
+  set(DK_WIN32 ON)
+  set(DK_PLATFORM_SUFFIX win32)
+  # The product is 32-bit x86 with SSE2 arithmetic; each deliverable is one self-contained file.
+  add_compile_options(-msse2 -mfpmath=sse)
+  add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+  add_link_options(-static -static-libgcc -static-libstdc++)
+else()
+  set(DK_WIN32 OFF)
+  set(DK_PLATFORM_SUFFIX posix)
+endif()
+
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+
+if(DK_SANITIZE AND NOT DK_WIN32)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# dk_sources(<out-var> <dir>...): the .cpp files of each folder, with the platform files
+# (*_win32.cpp / *_posix.cpp) of the other platform left out. Tests live in tests/ below.
+function(dk_sources out)
+  set(result)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB files CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
+    foreach(f IN LISTS files)
+      if(f MATCHES "_(win32|posix)\\.cpp$" AND NOT f MATCHES "_${DK_PLATFORM_SUFFIX}\\.cpp$")
+        continue()
+      endif()
+      list(APPEND result "${f}")
+    endforeach()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# dk_test(<name> SOURCES <files...> LIBS <libs...>): one GoogleTest executable, registered
+# with CTest once (not per test case); under win32 CTest runs it through Wine.
+function(dk_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} dk_gtest_main)
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 1200)
+endfunction()
+
+# dk_test_sources(<out-var> <dir>...): test files in <dir>/tests, platform-filtered.
+function(dk_test_sources out)
+  set(dirs)
+  foreach(dir IN LISTS ARGN)
+    list(APPEND dirs "${dir}/tests")
+  endforeach()
+  dk_sources(result ${dirs})
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()

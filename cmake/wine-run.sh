@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine in the build tree's own prefix, made once on first use.
+# The build tree is found from the program's path (its nearest folder holding CMakeCache.txt).
+set -euo pipefail
+prog=$1; shift
+dir=$(cd "$(dirname "$prog")" && pwd)
+build=$dir
+while [ "$build" != / ] && [ ! -f "$build/CMakeCache.txt" ]; do build=$(dirname "$build"); done
+[ -f "$build/CMakeCache.txt" ] || build=$dir
+
+export WINEPREFIX="${DK_WINEPREFIX:-$build/wineprefix}"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export WINEARCH=win32
+unset DISPLAY
+
+if [ ! -f "$WINEPREFIX/.dk-ready" ]; then
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  exec 9>"$WINEPREFIX.lock"
+  flock 9
+  if [ ! -f "$WINEPREFIX/.dk-ready" ]; then
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -w || true
+    touch "$WINEPREFIX/.dk-ready"
+  fi
+  exec 9>&-
+fi
+exec wine "$prog" "$@"

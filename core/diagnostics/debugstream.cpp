@@ -1,0 +1,140 @@
+// Debug streams, their formatters, and the severity rules of the debug output.
+#include "diagnostics/debugstream.h"
+
+#include <atomic>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void DefaultSink(int32, const char* line) { dk::platform::WriteDebuggerOutput(line); }
+
+void DefaultTerminate(int32 exitCode) { dk::platform::EndProcess(exitCode); }
+
+std::atomic<DebugSink> gSink{&DefaultSink};
+std::atomic<TerminateHook> gTerminate{&DefaultTerminate};
+
+}  // namespace
+
+DebugSink SetDebugSink(DebugSink sink) { return gSink.exchange(sink ? sink : &DefaultSink); }
+
+TerminateHook SetTerminateHook(TerminateHook hook) {
+  return gTerminate.exchange(hook ? hook : &DefaultTerminate);
+}
+
+void DebugOutputCore(const char* file, int32 line, int32 severity, const char* text) {
+  if (severity < kDbgSevWarn) return;
+  char formatted[1024];
+  std::snprintf(formatted, sizeof formatted, "%s(%d): %s", file ? file : "", static_cast<int>(line),
+                text ? text : "");
+  gSink.load()(severity, formatted);
+  if (dk::platform::DebuggerAttached()) dk::platform::BreakIntoDebugger();
+  if (severity >= kDbgSevFatal) {
+    gTerminate.load()(1);
+    dk::platform::EndProcess(1);
+  }
+}
+
+void DebugOutput(const char* file, int32 line, const char*, int32 severity, const char* text) {
+  DebugOutputCore(file, line, severity, text);
+}
+
+DebugStream::DebugStream(const char* file, int32 line, const char* unit, int32 severity)
+    : file_(file), line_(line), unit_(unit), severity_(severity) {
+  buffer_[0] = '\0';
+}
+
+DebugStream::~DebugStream() noexcept(false) {
+  // A fatal report may end in a throwing terminate hook (tests); let it through.
+  if (!ended_) End();
+}
+
+void DebugStream::End() {
+  if (ended_) return;
+  ended_ = true;
+  DebugOutput(file_, line_, unit_, severity_, buffer_);
+}
+
+DebugStream& DebugStream::Append(const char* first, const char* pastLast) {
+  if (!first || !pastLast || ended_) return *this;
+  while (first < pastLast && pos_ < kCapacity - 1) buffer_[pos_++] = *first++;
+  buffer_[pos_] = '\0';
+  return *this;
+}
+
+DebugStream& DebugStream::operator<<(const char* text) {
+  if (text) Append(text, text + std::strlen(text));
+  return *this;
+}
+
+DebugStream& DebugStream::operator<<(char c) { return Append(&c, &c + 1); }
+
+DebugStream& DebugStream::operator<<(int16 n) { return *this << static_cast<int32>(n); }
+
+DebugStream& DebugStream::operator<<(int32 n) {
+  char text[256];
+  std::snprintf(text, sizeof text, "%d", static_cast<int>(n));
+  return *this << text;
+}
+
+DebugStream& DebugStream::operator<<(uint8 n) { return *this << static_cast<uint32>(n); }
+
+DebugStream& DebugStream::operator<<(uint32 n) {
+  char text[256];
+  std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(n));
+  return *this << text;
+}
+
+DebugStream& DebugStream::operator<<(const DbgFmtToDebugStream& fmt) {
+  fmt.Put(*this);
+  return *this;
+}
+
+bool HasExactlyOneConversion(const char* format) {
+  if (!format) return false;
+  int count = 0;
+  for (const char* p = format; *p; ++p) {
+    if (*p != '%') continue;
+    if (p[1] == '%') {
+      ++p;
+      continue;
+    }
+    ++count;
+  }
+  return count == 1;
+}
+
+void DbgFmtPtr::Put(DebugStream& stream) const {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%08" PRIxPTR, reinterpret_cast<std::uintptr_t>(p_));
+  stream << text;
+}
+
+void DbgFmtNum::Put(DebugStream& stream) const {
+  if (!HasExactlyOneConversion(format_)) {
+    stream << "__DbgFmtType: Bad Format__";
+    return;
+  }
+  char text[32];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  if (kind_ == Kind::kDouble)
+    std::snprintf(text, sizeof text, format_, d_);
+  else
+    std::snprintf(text, sizeof text, format_, static_cast<int>(i_));
+#pragma GCC diagnostic pop
+  stream << text;
+}
+
+void DbgFmtPStr::Put(DebugStream& stream) const {
+  if (!p_ || p_[0] == 0) return;
+  const char* chars = reinterpret_cast<const char*>(p_ + 1);
+  stream.Append(chars, chars + p_[0]);
+}
+
+void DbgFmtQuadChar::Put(DebugStream& stream) const {
+  unsigned char bytes[4];
+  std::memcpy(bytes, &code_, 4);
+  for (unsigned char b : bytes) stream << static_cast<char>((b < 32 || b == 127) ? ' ' : b);
+}

@@ -22,6 +22,9 @@ class AllocTracker {
   virtual void ReportOne(TrackerOutputProc proc, void* context, const void* address, bool decode);
   virtual bool Contains(const void* address) const;
 
+  // Whether the tracker records anything: lets hot allocation paths skip the calls.
+  bool Active() const { return state_ != nullptr; }
+
  protected:
   struct State;
   State* state_ = nullptr;

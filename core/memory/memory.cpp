@@ -1,0 +1,613 @@
+// The data zone: handles through master pointers, pointer blocks, the byte routines, the
+// handle holder, and the zone's start and stop.
+#include "memory/memory.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "diagnostics/alloctracker.h"
+#include "diagnostics/debugstream.h"
+#include "memory/datazone.h"
+#include "memory/heap.h"
+#include "memory/memory_testing.h"
+#include "services/leakreport.h"
+#include "threads/thmutexrec.h"
+#include "threads/threadvalue.h"
+
+#undef DK_UNIT
+#define DK_UNIT "memory"
+
+namespace {
+
+using namespace dk::memory;
+
+constexpr uintptr_t kFreeBit = 1;
+
+constinit std::atomic<DSZone*> gZone{nullptr};
+// Chooses which cached block a walk of the block list replaces.
+constinit std::atomic<uint32> gLookupCounter{0};
+// Created at Start after the zone's first blocks; until then the zone runs unlocked.
+constinit ThMutex gZoneMutex = nullptr;
+constinit std::atomic<AllocTracker*> gHandleTracker{nullptr};
+constinit std::atomic<AllocTracker*> gPointerTracker{nullptr};
+
+// The tracker when it records anything, else nullptr.
+AllocTracker* ActiveTracker(const std::atomic<AllocTracker*>& cell) {
+  AllocTracker* tracker = cell.load(std::memory_order_acquire);
+  return tracker && tracker->Active() ? tracker : nullptr;
+}
+
+void IgnoreMemoryFull(uint32) {}
+constinit std::atomic<MemoryFullProc> gMemoryFullProc{&IgnoreMemoryFull};
+
+void CallMemoryFull(uint64 bytes) {
+  gMemoryFullProc.load(std::memory_order_acquire)(static_cast<uint32>(std::min<uint64>(bytes, UINT32_MAX)));
+}
+
+void ReportMemoryError(MgErr err, const char* operation) {
+  DK_DEBUG(kDbgSevTrace) << "Memory error " << err << " in " << operation;
+}
+
+void ReportAllocationFailure(const char* operation) {
+  DK_DEBUG(kDbgSevTrace) << "memory.cpp: " << operation << " failed";
+}
+
+// Not a handle where that is fatal: severity 4 with an empty text.
+void ReportNotAHandle() { DK_DEBUG(kDbgSevFatal) << ""; }
+
+uintptr_t Bits(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+
+// Master pointers are read by the lock-free handle check while the free list is changed
+// under the zone lock, so the manager's own accesses to them are atomic.
+UPtr LoadMaster(UPtr* mp) { return std::atomic_ref<UPtr>(*mp).load(std::memory_order_acquire); }
+void StoreMaster(UPtr* mp, UPtr value) {
+  std::atomic_ref<UPtr>(*mp).store(value, std::memory_order_release);
+}
+UPtr FreeLink(UPtr* next) { return reinterpret_cast<UPtr>(Bits(next) | kFreeBit); }
+
+HandleHeader* BlockOfData(UPtr data) {
+  return reinterpret_cast<HandleHeader*>((Bits(data) - kHandleHeaderSize) & ~uintptr_t{7});
+}
+
+// Adds a block of master pointers in front of the free list; called under the zone lock.
+MgErr AddMasterPointerBlock(DSZone* zone) {
+  auto* block = static_cast<MasterPointerBlock*>(HeapAllocate(sizeof(MasterPointerBlock)));
+  if (!block) {
+    CallMemoryFull(sizeof(MasterPointerBlock));
+    return kMemFullErr;
+  }
+  for (uint32 i = 0; i + 1 < kMasterPointersPerBlock; ++i)
+    block->masters[i] = FreeLink(&block->masters[i + 1]);
+  block->masters[kMasterPointersPerBlock - 1] = FreeLink(zone->freeHead);
+  zone->freeHead = &block->masters[0];
+  block->next = zone->blocks.load(std::memory_order_relaxed);
+  zone->blocks.store(block, std::memory_order_release);
+  return kNoErr;
+}
+
+UPtr* NextFree(UPtr* mp) { return reinterpret_cast<UPtr*>(Bits(LoadMaster(mp)) & ~kFreeBit); }
+
+// Each thread keeps a few free master pointers of its own, chained like the zone's free list
+// (bit 0 set, so the handle check sees them as free), and moves them to and from the zone's
+// list in batches under the zone lock. Taking and returning a master pointer thus costs no
+// interlocked instruction most of the time, and threads that allocate at once do not queue
+// on the zone lock. A cache of an earlier zone (before a Stop) is dropped untouched.
+constexpr int32 kCacheBatch = 64;
+
+constinit std::atomic<uint32> gZoneGeneration{0};
+
+// Each thread writes its cache all the time: the fields sit in the middle of a record of
+// twice a cache line, so that the line holding them belongs to this record alone whatever
+// the heap's alignment (no false sharing between threads).
+constexpr size_t kCacheLine = 64;
+
+struct MasterPointerCache {
+  char before[kCacheLine];
+  UPtr* head;
+  int32 count;
+  uint32 generation;
+  char after[kCacheLine - sizeof(UPtr*) - 2 * sizeof(uint32)];
+
+  // The cache of this zone's life; an older one is forgotten.
+  void Validate() {
+    const uint32 current = gZoneGeneration.load(std::memory_order_acquire);
+    if (generation != current) {
+      head = nullptr;
+      count = 0;
+      generation = current;
+    }
+  }
+};
+
+// Cuts the first n master pointers off a chain that holds at least n.
+UPtr* CutChain(UPtr* first, int32 n, UPtr** rest) {
+  UPtr* last = first;
+  for (int32 i = 1; i < n; ++i) last = NextFree(last);
+  *rest = NextFree(last);
+  return last;
+}
+
+// Gives the chain first..last back to the zone's free list.
+void GiveBack(DSZone* zone, UPtr* first, UPtr* last) {
+  dk::threads::CoreLock lock(gZoneMutex);
+  StoreMaster(last, FreeLink(zone->freeHead));
+  zone->freeHead = first;
+}
+
+// The calling thread's cache, read on every take and return; the thread-value key behind it
+// only serves to hand the cache back when the thread ends.
+constinit thread_local MasterPointerCache* tThreadCache = nullptr;
+
+// A thread that ends gives its master pointers back to the zone.
+void ReturnThreadCache(void* value) {
+  auto* cache = static_cast<MasterPointerCache*>(value);
+  if (tThreadCache == cache) tThreadCache = nullptr;
+  DSZone* zone = gZone.load(std::memory_order_acquire);
+  if (zone && cache->head && cache->generation == gZoneGeneration.load(std::memory_order_acquire)) {
+    UPtr* rest = nullptr;
+    GiveBack(zone, cache->head, CutChain(cache->head, cache->count, &rest));
+  }
+  std::free(cache);
+}
+
+dk::platform::ThreadValueKey* CacheKey() {
+  static dk::platform::ThreadValueKey* const key = dk::platform::NewThreadValueKey(&ReturnThreadCache);
+  return key;
+}
+
+[[gnu::noinline]] MasterPointerCache* NewThreadCache(dk::platform::ThreadValueKey* key) {
+  auto* cache = static_cast<MasterPointerCache*>(std::malloc(sizeof(MasterPointerCache)));
+  if (!cache) return nullptr;
+  cache->head = nullptr;
+  cache->count = 0;
+  cache->generation = gZoneGeneration.load(std::memory_order_acquire);
+  if (!dk::platform::SetThreadValue(key, cache)) {
+    std::free(cache);
+    return nullptr;
+  }
+  return cache;
+}
+
+// The calling thread's cache, made on first use; nullptr when none can be had, and then the
+// thread works on the zone's free list directly.
+[[gnu::noinline]] MasterPointerCache* FindThreadCache() {
+  dk::platform::ThreadValueKey* key = CacheKey();
+  if (!key) return nullptr;
+  auto* cache = static_cast<MasterPointerCache*>(dk::platform::GetThreadValue(key));
+  if (!cache) cache = NewThreadCache(key);
+  tThreadCache = cache;
+  return cache;
+}
+
+inline MasterPointerCache* ThreadCache() {
+  MasterPointerCache* cache = tThreadCache;
+  if (!cache) [[unlikely]]
+    cache = FindThreadCache();
+  if (cache) cache->Validate();
+  return cache;
+}
+
+// Takes a master pointer off the zone's free list, adding a block when it is empty.
+UPtr* TakeFromZone(DSZone* zone) {
+  dk::threads::CoreLock lock(gZoneMutex);
+  if (!zone->freeHead && AddMasterPointerBlock(zone) != kNoErr) return nullptr;
+  UPtr* mp = zone->freeHead;
+  zone->freeHead = NextFree(mp);
+  StoreMaster(mp, nullptr);
+  return mp;
+}
+
+// Moves a batch from the zone's free list (adding a block when it is empty) into the cache.
+bool RefillCache(DSZone* zone, MasterPointerCache& cache) {
+  dk::threads::CoreLock lock(gZoneMutex);
+  if (!zone->freeHead && AddMasterPointerBlock(zone) != kNoErr) return false;
+  UPtr* first = zone->freeHead;
+  int32 n = 1;
+  UPtr* last = first;
+  for (UPtr* next; n < kCacheBatch && (next = NextFree(last)) != nullptr; ++n) last = next;
+  zone->freeHead = NextFree(last);
+  StoreMaster(last, FreeLink(cache.head));
+  cache.head = first;
+  cache.count += n;
+  return true;
+}
+
+UPtr* PopCache(MasterPointerCache& cache) {
+  UPtr* mp = cache.head;
+  cache.head = NextFree(mp);
+  --cache.count;
+  StoreMaster(mp, nullptr);
+  return mp;
+}
+
+[[gnu::noinline]] UPtr* RefillAndTake(DSZone* zone, MasterPointerCache& cache) {
+  return RefillCache(zone, cache) ? PopCache(cache) : nullptr;
+}
+
+[[gnu::noinline]] void FlushCache(DSZone* zone, MasterPointerCache& cache) {
+  UPtr* first = cache.head;
+  UPtr* last = CutChain(first, kCacheBatch, &cache.head);
+  cache.count -= kCacheBatch;
+  GiveBack(zone, first, last);
+}
+
+inline UPtr* TakeMasterPointer(DSZone* zone) {
+  MasterPointerCache* cache = ThreadCache();
+  if (!cache) [[unlikely]]
+    return TakeFromZone(zone);
+  if (!cache->head) [[unlikely]]
+    return RefillAndTake(zone, *cache);
+  return PopCache(*cache);
+}
+
+inline void ReturnMasterPointer(DSZone* zone, UPtr* mp) {
+  MasterPointerCache* cache = ThreadCache();
+  if (!cache) [[unlikely]] {
+    GiveBack(zone, mp, mp);
+    return;
+  }
+  StoreMaster(mp, FreeLink(cache->head));
+  cache->head = mp;
+  if (++cache->count > 2 * kCacheBatch) [[unlikely]]
+    FlushCache(zone, *cache);
+}
+
+bool BlockHolds(const MasterPointerBlock* block, const void* address) {
+  return Bits(address) - Bits(block->masters) < sizeof block->masters;
+}
+
+// The master-pointer block that holds the address: the two cached blocks first, then the
+// block list from its newest block; a block found by the walk replaces a cached entry.
+[[gnu::noinline]] MasterPointerBlock* WalkBlocks(DSZone* zone, const void* address) {
+  for (MasterPointerBlock* block = zone->blocks.load(std::memory_order_acquire); block; block = block->next) {
+    if (BlockHolds(block, address)) {
+      uint32 slot = gLookupCounter.fetch_add(1, std::memory_order_relaxed) % 2;
+      zone->cached[slot].store(block, std::memory_order_release);
+      return block;
+    }
+  }
+  return nullptr;
+}
+
+inline MasterPointerBlock* FindBlock(DSZone* zone, const void* address) {
+  for (auto& entry : zone->cached) {
+    MasterPointerBlock* block = entry.load(std::memory_order_acquire);
+    if (block && BlockHolds(block, address)) return block;
+  }
+  return WalkBlocks(zone, address);
+}
+
+// The handle check: a master pointer of the zone (on a master-pointer boundary) that is in use,
+// whose data block names it as its owner.
+inline bool IsHandleInUse(DSHandle h) {
+  DSZone* zone = gZone.load(std::memory_order_acquire);
+  if (!zone || !h) return false;
+  MasterPointerBlock* block = FindBlock(zone, h);
+  if (!block || (Bits(h) - Bits(block->masters)) % sizeof(UPtr) != 0) return false;
+  UPtr data = LoadMaster(h);
+  if (!data || (Bits(data) & kFreeBit)) return false;
+  return BlockOfData(data)->owner == h;
+}
+
+// Gives the master pointer a data block of the given size (uninitialised data); on failure
+// the memory-full procedure has been told the block's byte count. A size whose block does
+// not fit in 32 bits fails like a memory shortage.
+bool AttachDataBlock(UPtr* mp, uint32 size) {
+  const size_t offset = HandleDataOffset(size);
+  const uint64 total = uint64{size} + offset;
+  if (total > UINT32_MAX) return false;
+  auto* block = static_cast<HandleHeader*>(HeapAllocate(static_cast<size_t>(total)));
+  if (!block) {
+    CallMemoryFull(total);
+    return false;
+  }
+  block->size = size;
+  block->owner = mp;
+  StoreMaster(mp, reinterpret_cast<UPtr>(block) + offset);
+  return true;
+}
+
+// Frees a handle's data block and gives its master pointer back to the free list.
+void ReleaseHandle(DSZone* zone, DSHandle h) {
+  HandleHeader* block = BlockOfData(LoadMaster(h));
+  ReturnMasterPointer(zone, h);
+  HeapFree(block);
+}
+
+DSHandle NewHandle(uint32 size, bool clear, const char* operation) {
+  DSZone* zone = gZone.load(std::memory_order_acquire);
+  UPtr* mp = zone ? TakeMasterPointer(zone) : nullptr;
+  if (mp && !AttachDataBlock(mp, size)) {
+    ReturnMasterPointer(zone, mp);
+    mp = nullptr;
+  }
+  if (!mp) {
+    CallMemoryFull(size);
+    ReportAllocationFailure(operation);
+    return nullptr;
+  }
+  if (clear && size) std::memset(*mp, 0, size);
+  if (AllocTracker* tracker = ActiveTracker(gHandleTracker)) tracker->Record(mp, size, __FILE__, __LINE__);
+  return mp;
+}
+
+UPtr NewPointer(uint32 size, bool clear, const char* operation) {
+  auto* p = static_cast<UPtr>(HeapAllocate(std::max<size_t>(size, 1)));
+  if (!p) {
+    CallMemoryFull(size);
+    ReportAllocationFailure(operation);
+    return nullptr;
+  }
+  if (clear && size) std::memset(p, 0, size);
+  if (AllocTracker* tracker = ActiveTracker(gPointerTracker)) tracker->Record(p, size, __FILE__, __LINE__);
+  return p;
+}
+
+// Resizes the block of a handle that passed the check; 0 or 2.
+MgErr ResizeDataBlock(DSHandle h, uint32 size) {
+  HandleHeader* block = BlockOfData(LoadMaster(h));
+  if (size == block->size) return kNoErr;
+  const size_t offset = static_cast<size_t>(LoadMaster(h) - reinterpret_cast<UPtr>(block));
+  const uint64 total = uint64{size} + offset;
+  if (total > UINT32_MAX) {
+    CallMemoryFull(size);
+    return kMemFullErr;
+  }
+  auto* moved = static_cast<HandleHeader*>(HeapReallocate(block, static_cast<size_t>(total)));
+  if (!moved) {
+    CallMemoryFull(total);
+    return kMemFullErr;
+  }
+  moved->size = size;
+  StoreMaster(h, reinterpret_cast<UPtr>(moved) + offset);
+  return kNoErr;
+}
+
+}  // namespace
+
+extern "C" {
+
+DSHandle DSNewHandle(uint32 size) { return NewHandle(size, false, "DSNewHandle"); }
+
+DSHandle DSNewHClr(uint32 size) { return NewHandle(size, true, "DSNewHClr"); }
+
+MgErr DSCheckHandle(DSHandle h) { return IsHandleInUse(h) ? kNoErr : kNotAHandleErr; }
+
+uint32 DSHandleByteSize(DSHandle h) {
+  if (!IsHandleInUse(h)) {
+    ReportNotAHandle();
+    return 0;
+  }
+  return BlockOfData(LoadMaster(h))->size;
+}
+
+MgErr DSSetHandleSize(DSHandle h, uint32 size) {
+  if (!IsHandleInUse(h)) {
+    ReportNotAHandle();
+    return kNotAHandleErr;
+  }
+  DSZone* zone = gZone.load(std::memory_order_acquire);
+  const uint32 current = BlockOfData(LoadMaster(h))->size;
+  if (size == current) return kNoErr;
+
+  // Every change of size moves the data, so that code holding a stale data address fails
+  // early: the data goes into a temporary handle whose block is resized, the old area is
+  // filled with 0xDD, and the two handles trade blocks. The caller's data is never lost: on
+  // failure its handle still ends up with the copy at the old size.
+  DSHandle working = h;
+  UPtr* temp = TakeMasterPointer(zone);
+  if (temp && !AttachDataBlock(temp, current)) {
+    ReturnMasterPointer(zone, temp);
+    temp = nullptr;
+  }
+  if (temp) {
+    std::memcpy(LoadMaster(temp), LoadMaster(h), current);
+    std::memset(LoadMaster(h), 0xDD, current);
+    working = temp;
+  } else {
+    DK_DEBUG(kDbgSevTrace) << "not able to stress BHandles";
+  }
+
+  const MgErr err = ResizeDataBlock(working, size);
+
+  if (temp) {
+    UPtr ours = LoadMaster(temp);
+    StoreMaster(temp, LoadMaster(h));
+    StoreMaster(h, ours);
+    BlockOfData(LoadMaster(h))->owner = h;
+    BlockOfData(LoadMaster(temp))->owner = temp;
+    ReleaseHandle(zone, temp);
+  }
+  if (err != kNoErr) ReportMemoryError(err, "DSSetHandleSize");
+  return err;
+}
+
+MgErr DSDisposeHandle(DSHandle h) {
+  if (!h) return kNoErr;
+  if (AllocTracker* tracker = ActiveTracker(gHandleTracker)) tracker->Forget(h);
+  if (!IsHandleInUse(h)) {
+    ReportMemoryError(kNotAHandleErr, "DSDisposeHandle");
+    return kNotAHandleErr;
+  }
+  ReleaseHandle(gZone.load(std::memory_order_acquire), h);
+  return kNoErr;
+}
+
+MgErr DSResizeOrNewHandle(DSHandle* h, uint32 size) {
+  if (!h) return kArgErr;
+  if (*h) return DSSetHandleSize(*h, size);
+  *h = DSNewHandle(size);
+  return *h ? kNoErr : kMemFullErr;
+}
+
+MgErr DSCopyIntoHandle(DSHandle* dst, DSHandle src) {
+  if (!dst) return kArgErr;
+  if (!src) {
+    if (*dst) DSDisposeHandle(*dst);
+    *dst = nullptr;
+    return kNoErr;
+  }
+  if (src == *dst) {
+    DK_DEBUG(kDbgSevWarn) << "Should call DSHandToHand. This is a no-op";
+    return kNoErr;
+  }
+  const uint32 size = DSHandleByteSize(src);
+  if (*dst) {
+    if (MgErr err = DSSetHandleSize(*dst, size)) return err;
+  } else if (!(*dst = DSNewHandle(size))) {
+    return kMemFullErr;
+  }
+  MoveBlock(*src, **dst, size);
+  return kNoErr;
+}
+
+UPtr DSNewPtr(uint32 size) { return NewPointer(size, false, "DSNewPtr"); }
+
+UPtr DSNewPClr(uint32 size) { return NewPointer(size, true, "DSNewPClr"); }
+
+MgErr DSDisposePtr(void* p) {
+  if (!p) return kArgErr;
+  if (AllocTracker* tracker = ActiveTracker(gPointerTracker)) tracker->Forget(p);
+  HeapFree(p);
+  return kNoErr;
+}
+
+void MoveBlock(const void* src, void* dst, size_t count) {
+  if (count && src != dst) std::memmove(dst, src, count);
+}
+
+void ClearBlock(void* p, size_t count) {
+  if (count) std::memset(p, 0, count);
+}
+
+int32 CompareBlock(const void* a, const void* b, size_t count) {
+  const auto* x = static_cast<const uint8*>(a);
+  const auto* y = static_cast<const uint8*>(b);
+  for (size_t i = 0; i < count; ++i)
+    if (x[i] != y[i]) return int32{x[i]} - int32{y[i]};
+  return 0;
+}
+
+int32 MinInt32(int32 a, int32 b) { return a < b ? a : b; }
+
+int32 MaxInt32(int32 a, int32 b) { return a > b ? a : b; }
+
+void SetMemoryFullProc(MemoryFullProc proc) {
+  gMemoryFullProc.store(proc ? proc : &IgnoreMemoryFull, std::memory_order_release);
+}
+
+}  // extern "C"
+
+DSHandleHolder::~DSHandleHolder() {
+  if (h_) DSDisposeHandle(h_);
+}
+
+DSHandle DSHandleHolder::Release() { return std::exchange(h_, nullptr); }
+
+MgErr DSHandleHolder::SetSize(uint32 size) {
+  if (size == 0) {
+    if (h_) DSDisposeHandle(std::exchange(h_, nullptr));
+    return kNoErr;
+  }
+  if (!h_) {
+    h_ = DSNewHandle(size);
+    return h_ ? kNoErr : kMemFullErr;
+  }
+  return DSSetHandleSize(h_, size);
+}
+
+MgErr DSHandleHolder::Replace(UPtr* position, uint32 oldLen, uint32 newLen) {
+  if (oldLen == newLen) return kNoErr;
+  const size_t offset = static_cast<size_t>(*position - *h_);
+  const uint32 size = DSHandleByteSize(h_);
+  const uint32 tail = size - static_cast<uint32>(offset) - oldLen;
+  const uint32 newSize = size - oldLen + newLen;
+  MgErr err = kNoErr;
+  if (newLen > oldLen) {
+    if ((err = DSSetHandleSize(h_, newSize)) != kNoErr) return err;
+    MoveBlock(*h_ + offset + oldLen, *h_ + offset + newLen, tail);
+  } else {
+    MoveBlock(*h_ + offset + oldLen, *h_ + offset + newLen, tail);
+    err = DSSetHandleSize(h_, newSize);
+  }
+  *position = *h_ + offset;
+  return err;
+}
+
+namespace dk::memory {
+
+MgErr StartZone() {
+  if (gZone.load(std::memory_order_acquire)) return kNoErr;
+  void* record = HeapAllocate(sizeof(DSZone));
+  if (!record) return kMemFullErr;
+  auto* zone = new (record) DSZone{};
+  for (int32 i = 0; i < kInitialMasterPointerBlocks; ++i) AddMasterPointerBlock(zone);
+  ThMutexCreate(&gZoneMutex, nullptr);
+  gZoneGeneration.fetch_add(1, std::memory_order_acq_rel);
+  gZone.store(zone, std::memory_order_release);
+  gHandleTracker.store(NewAllocTracker(3), std::memory_order_release);
+  gPointerTracker.store(NewAllocTracker(3), std::memory_order_release);
+  return kNoErr;
+}
+
+void StopZone() {
+  if (AllocTracker* tracker = gHandleTracker.load(std::memory_order_acquire))
+    DumpServiceLeaks(tracker, 0, "Handle Leaks", "dkHandleLeaks.txt");
+  if (AllocTracker* tracker = gPointerTracker.load(std::memory_order_acquire))
+    DumpServiceLeaks(tracker, 0, "Pointer Leaks", "dkPointerLeaks.txt");
+
+  uint32 count = 0, bytes = 0;
+  if (DSZone* zone = gZone.load(std::memory_order_acquire)) {
+    for (MasterPointerBlock* block = zone->blocks.load(); block; block = block->next) {
+      for (UPtr& master : block->masters) {
+        DSHandle h = &master;
+        if (!IsHandleInUse(h)) continue;
+        const uint32 size = DSHandleByteSize(h);
+        DK_DEBUG(kDbgSevTrace) << "handle " << DbgFmtPtr(h) << ", size " << size << " still allocated.";
+        DSDisposeHandle(h);
+        ++count;
+        bytes += size;
+      }
+    }
+    gZone.store(nullptr, std::memory_order_release);
+    gZoneGeneration.fetch_add(1, std::memory_order_acq_rel);
+    for (MasterPointerBlock* block = zone->blocks.load(); block;)
+      HeapFree(std::exchange(block, block->next));
+    zone->~DSZone();
+    HeapFree(zone);
+  }
+  DK_DEBUG(kDbgSevTrace) << "Recovered " << count << " Handles for " << bytes << " bytes.";
+
+  ThMutexDestroy(std::exchange(gZoneMutex, nullptr));
+  DeleteAllocTracker(gHandleTracker.exchange(nullptr));
+  DeleteAllocTracker(gPointerTracker.exchange(nullptr));
+  SetMemoryFullProc(nullptr);
+}
+
+}  // namespace dk::memory
+
+namespace dk::memory::testing {
+
+int32 MasterPointerBlockCount() {
+  DSZone* zone = gZone.load(std::memory_order_acquire);
+  int32 n = 0;
+  for (MasterPointerBlock* block = zone ? zone->blocks.load() : nullptr; block; block = block->next) ++n;
+  return n;
+}
+
+int32 FreeMasterPointerCount() {
+  DSZone* zone = gZone.load(std::memory_order_acquire);
+  if (!zone) return 0;
+  MasterPointerCache* cache = ThreadCache();
+  int32 n = cache ? cache->count : 0;
+  dk::threads::CoreLock lock(gZoneMutex);
+  for (UPtr* mp = zone->freeHead; mp; mp = NextFree(mp)) ++n;
+  return n;
+}
+
+}  // namespace dk::memory::testing

@@ -1,0 +1,6 @@
+// FileManagerService Start and Stop.
+#include "services/services.h"
+
+MgErr FileManagerService::Start() { return kNoErr; }
+
+MgErr FileManagerService::Stop() { return kNoErr; }

@@ -1,0 +1,11 @@
+// The leak report that a manager service writes when it stops (what DumpLeakInfo
+// does, over the tracker's public operations).
+#pragma once
+
+#include "base/dktypes.h"
+
+class AllocTracker;
+
+// When the tracker holds more live blocks than the allowance, lists them in fileName in the
+// temporary folder; either way, a severity-0 summary goes to the debug output.
+void DumpServiceLeaks(AllocTracker* tracker, int32 allowance, const char* title, const char* fileName);

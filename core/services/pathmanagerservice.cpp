@@ -1,0 +1,6 @@
+// PathManagerService Start and Stop.
+#include "services/services.h"
+
+MgErr PathManagerService::Start() { return kNoErr; }
+
+MgErr PathManagerService::Stop() { return kNoErr; }

@@ -1,0 +1,57 @@
+// The core's smoke program: starts the memory manager as codepacker does and exercises
+// handles, host strings, locks and a cookie jar once. Prints "ok" and exits 0 on success.
+#include <cstdio>
+#include <cstring>
+
+#include "cookies/cookies.h"
+#include "memory/memory.h"
+#include "services/memoryfull.h"
+#include "services/services.h"
+#include "strings/lstr.h"
+#include "threads/thmutex.h"
+
+namespace {
+
+int Fail(const char* what) {
+  std::fprintf(stderr, "coresmoke: %s\n", what);
+  return 1;
+}
+
+}  // namespace
+
+int main() {
+  InstallMemoryFullRecorder();
+  if (gMemoryManagerService.Start() != kNoErr) return Fail("not enough memory");
+  gPathManagerService.Start();
+  gFileManagerService.Start();
+  gResourceManagerService.Start();
+
+  DSHandle h = DSNewHandle(12);
+  if (!h || DSCheckHandle(h) != kNoErr) return Fail("no handle");
+  if (DSSetHandleSize(h, 4000) != kNoErr || DSHandleByteSize(h) != 4000) return Fail("resize");
+  DSDisposeHandle(h);
+
+  LStrHandle text = nullptr;
+  const char hello[] = "hello";
+  if (LStrSetBytes(&text, reinterpret_cast<const uint8*>(hello), 5) != kNoErr || (*text)->cnt != 5)
+    return Fail("host string");
+  LStrSetSize(&text, 0);
+
+  ThMutex lock = nullptr;
+  if (ThMutexCreate(&lock, "smoke") != kNoErr) return Fail("mutex");
+  ThMutexAcquire(lock);
+  ThMutexRelease(lock);
+  ThMutexDestroy(lock);
+
+  MCJar jar = MCNewBigJar(sizeof(uint32));
+  uint32 info = 42;
+  MCCookie cookie = MCNewCookie(jar, &info);
+  uint32* stored = nullptr;
+  if (!jar || cookie != (1u << 20) ||
+      MCGetCookieInfoPtr(jar, cookie, reinterpret_cast<UPtr*>(&stored)) != kNoErr || *stored != 42)
+    return Fail("cookie jar");
+  MCDisposeJar(jar);
+
+  std::puts("ok");
+  return 0;
+}

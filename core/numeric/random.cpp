@@ -5,7 +5,7 @@
 
 namespace {
 
-// The seed source; in this system it always gives 1.
+// Where seeds come from: a constant 1 in this system.
 constexpr uint32 kSeedSource = 1;
 constexpr uint32 kWordMask = 0x3FFF;
 constexpr uint32 kMultiplier = 8191;

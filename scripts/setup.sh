@@ -48,7 +48,8 @@ if ((${#missing[@]})); then
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-if ! runs_i386; then
+# An emulator registered earlier must be one that can hold Wine, too.
+if ! runs_i386 || { [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ] && ! qemu_ok; }; then
   if ! qemu_ok; then
     need_root "installing qemu-user"
     . /etc/os-release

@@ -1,6 +1,7 @@
 // ThMutex, the benaphore lock of the manager core, and ThEvent, its named auto-reset event.
 #include "threads/thmutex.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -64,10 +65,8 @@ MgErr ThMutexCreate(ThMutex* out, const char* name) {
   m->count.store(-1, std::memory_order_relaxed);
   CopyName(m->name, name);
 
-  char eventName[kThNameCapacity + 16];
-  std::strcpy(eventName, "MutEvt: ");
-  std::strcat(eventName, m->name[0] ? m->name : "<noName>");
-  eventName[kThNameCapacity - 1] = '\0';
+  char eventName[kThNameCapacity];  // 8 + 247: cut to 255 characters like every name
+  std::snprintf(eventName, sizeof eventName, "MutEvt: %.247s", m->name[0] ? m->name : "<noName>");
   MgErr err = ThEventCreate(&m->event, eventName, 0);
   if (err != kNoErr) {
     FreeRecord(m);

@@ -54,6 +54,14 @@ TEST(DKSubStringOverLStr, WithoutMemoryKeepsTheText) {
   EXPECT_EQ(var.Text(), "keep this text");
 }
 
+TEST(DKSubStringPrintf, ArgumentInsideTheTextIsReadBeforeItMoves) {
+  LStrVar var("abc");
+  DKSubString view = DKSubString::OverLStr(var.ptr());
+  ASSERT_EQ(DKSubStringPrintf(&view, "%.*s", view.Length(), view.Data()), kNoErr);
+  EXPECT_EQ(var.Text(), "abcabc");
+  EXPECT_EQ(view.Data(), LStrChars(var.get()));
+}
+
 // A list {int32 count; PStr...} in a data-zone handle.
 class PStrListHandle {
  public:

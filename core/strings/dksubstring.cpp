@@ -242,11 +242,35 @@ MgErr DKSubString::ResizeSpilling(int32 n) {
   return kNoErr;
 }
 
+// Beyond the view's own text: the whole buffer of a fixed-size storage, whose terminator
+// or inline copy a resize writes, and the whole block of a handle, which a resize moves.
+bool DKSubString::InStorage(const char* bytes, int32 n) const {
+  if (dk::Overlaps(bytes, n, m_data, m_length)) return true;
+  switch (m_class) {
+    case kPStrBuffer:
+      return dk::Overlaps(bytes, n, m_owner.pstr, kPStrMaxLength + 1);
+    case kCBuffer:
+      return dk::Overlaps(bytes, n, m_data, m_owner.capacity);
+    case kLStrVariable: {
+      LStrHandle h = m_owner.lstr ? *m_owner.lstr : nullptr;
+      return h && *h && dk::Overlaps(bytes, n, *h, kLStrHeaderSize + LStrLength(h));
+    }
+    case kPStrInHandle: {
+      UHandle h = m_owner.handle ? *m_owner.handle : nullptr;
+      return h && *h && dk::Overlaps(bytes, n, *h, static_cast<int32>(DSHandleByteSize(h)));
+    }
+    case kSpilling:
+      return dk::Overlaps(bytes, n, m_owner.spill->inlineText, kInlineCapacity);
+    default:
+      return false;
+  }
+}
+
 MgErr DKSubString::Set(const char* bytes, int32 n) {
   if (n < 0 || (!bytes && n > 0)) return kArgErr;
   if (bytes == m_data && n == m_length) return Resize(n);
   dk::DetachedText detached;
-  if (dk::Overlaps(bytes, n, m_data, m_length)) {
+  if (InStorage(bytes, n)) {
     if (!detached.Assign(bytes, n)) return kMemFullErr;
     bytes = detached.Data();
   }
@@ -281,7 +305,7 @@ MgErr DKSubString::Replace(const char* src, int32 count, int32 at, int32 removed
     return kArgErr;
   }
   dk::DetachedText detached;
-  if (src && count != removed && dk::Overlaps(src, count, m_data, m_length)) {
+  if (src && count != removed && InStorage(src, count)) {
     if (!detached.Assign(src, count)) return kMemFullErr;
     src = detached.Data();
   }

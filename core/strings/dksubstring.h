@@ -108,6 +108,8 @@ class DKSubString {
   MgErr ResizePStrInHandle(int32 n);
   MgErr ResizeSpilling(int32 n);
   void FollowLStr(LStrHandle h);
+  // Whether bytes lie anywhere in the storage that a resize may move or overwrite.
+  bool InStorage(const char* bytes, int32 n) const;
 
   char* m_data;
   int32 m_length;

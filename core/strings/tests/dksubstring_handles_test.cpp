@@ -118,6 +118,30 @@ TEST(DKSubStringOverPStrInHandle, MovesTheStringsBehindIt) {
   EXPECT_EQ(view.Data(), reinterpret_cast<char*>(PStrListItem(*list.ptr(), 1) + 1));
 }
 
+// The source is another string of the same list: the resize moves the whole handle.
+TEST(DKSubStringOverPStrInHandle, SourceElsewhereInTheHandleIsReadBeforeItMoves) {
+  using Edit = MgErr (*)(DKSubString& view, const char* source);
+  struct Case {
+    const char* what;
+    Edit edit;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Set", [](DKSubString& v, const char* s) { return v.Set(s, 5); }, "first"},
+      {"Replace", [](DKSubString& v, const char* s) { return v.Replace(s, 5, 0, 1); },
+       "firstecond"},
+      {"Append", [](DKSubString& v, const char* s) { return v.Append(s, 5); }, "secondfirst"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PStrListHandle list({"first", "second", "last"});
+    DKSubString view = DKSubString::OverPStrInHandle(list.ptr(), PStrListItem(*list.ptr(), 1));
+    const char* first = reinterpret_cast<const char*>(PStrListItem(*list.ptr(), 0) + 1);
+    ASSERT_EQ(c.edit(view, first), kNoErr);
+    EXPECT_EQ(list.Items(), (std::vector<std::string>{"first", c.expected, "last"}));
+  }
+}
+
 TEST(DKSubStringOverPStrInHandle, WithoutMemoryKeepsTheList) {
   PStrListHandle list({"first", "middle", "last"});
   uint32 size = list.Size();

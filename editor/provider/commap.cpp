@@ -7,19 +7,13 @@ namespace pz {
 
 namespace {
 
-HRESULT OffsetMarker(void*, const IID&, void**, std::uintptr_t) { return E_UNEXPECTED; }
-
 IUnknown* SubObject(void* start, std::uintptr_t offset) {
   return reinterpret_cast<IUnknown*>(static_cast<char*>(start) + offset);
 }
 
 }  // namespace
 
-InterfaceMapFunction OffsetEntry() {
-  // The value 1 of the host's framework is not a valid function pointer in portable C++; a
-  // function of our own that is never called marks the same thing.
-  return &OffsetMarker;
-}
+HRESULT OffsetEntryMarker(void*, const IID&, void**, std::uintptr_t) { return E_UNEXPECTED; }
 
 HRESULT QueryInterfaceFromMap(void* start, const InterfaceMapEntry* map, const IID& iid,
                               void** out) {
@@ -33,7 +27,8 @@ HRESULT QueryInterfaceFromMap(void* start, const InterfaceMapEntry* map, const I
     return S_OK;
   }
   for (const InterfaceMapEntry* entry = map; entry->function; ++entry) {
-    if (entry->iid && !(*entry->iid == iid)) continue;
+    // The first field tells most IIDs apart before the whole 16 bytes are compared.
+    if (entry->iid && (entry->iid->Data1 != iid.Data1 || !(*entry->iid == iid))) continue;
     if (entry->function == OffsetEntry()) {
       IUnknown* unknown = SubObject(start, entry->data);
       unknown->AddRef();
@@ -50,6 +45,48 @@ HRESULT QueryInterfaceFromMap(void* start, const InterfaceMapEntry* map, const I
 HRESULT ChainToBaseMap(void* start, const IID& iid, void** out, std::uintptr_t chainData) {
   const auto* chain = reinterpret_cast<const InterfaceChainData*>(chainData);
   return QueryInterfaceFromMap(static_cast<char*>(start) + chain->offset, chain->map(), iid, out);
+}
+
+FlatInterfaceMap::FlatInterfaceMap(const InterfaceMapEntry* map) : map_(map) {
+  filter_ = FilterBit(IID_IUnknown.Data1);
+  flat_ = flatten(map, 0);
+}
+
+bool FlatInterfaceMap::flatten(const InterfaceMapEntry* map, std::uintptr_t base) {
+  for (const InterfaceMapEntry* entry = map; entry->function; ++entry) {
+    if (entry->function == OffsetEntry() && entry->iid) {
+      keys_.push_back(entry->iid->Data1);
+      filter_ |= FilterBit(entry->iid->Data1);
+      iids_.push_back(entry->iid);
+      offsets_.push_back(base + entry->data);
+    } else if (entry->function == &ChainToBaseMap && !entry->iid) {
+      const auto* chain = reinterpret_cast<const InterfaceChainData*>(entry->data);
+      if (!flatten(chain->map(), base + chain->offset)) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+HRESULT FlatInterfaceMap::query(void* start, const IID& iid, void** out) const {
+  if (!flat_) return QueryInterfaceFromMap(start, map_, iid, out);
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  // The filter holds IUnknown's bit too, so that a missing IID costs one test.
+  if (!(filter_ & FilterBit(iid.Data1))) return E_NOINTERFACE;
+  std::size_t row = 0;
+  if (!(iid == IID_IUnknown)) {
+    const std::size_t count = keys_.size();
+    for (; row < count; ++row) {
+      if (keys_[row] == iid.Data1 && *iids_[row] == iid) break;
+    }
+    if (row == count) return E_NOINTERFACE;
+  }
+  IUnknown* unknown = SubObject(start, offsets_[row]);
+  unknown->AddRef();
+  *out = unknown;
+  return S_OK;
 }
 
 }  // namespace pz

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "provider/comtypes.h"
 
@@ -21,8 +22,10 @@ struct InterfaceMapEntry {
 };
 static_assert(sizeof(void*) != 4 || sizeof(InterfaceMapEntry) == 12);
 
-// The marker of an offset entry.
-InterfaceMapFunction OffsetEntry();
+// The marker of an offset entry: a function that is never called. (The host's framework
+// writes the value 1, which is no valid function pointer in portable C++.)
+HRESULT OffsetEntryMarker(void* object, const IID& iid, void** out, std::uintptr_t data);
+inline InterfaceMapFunction OffsetEntry() { return &OffsetEntryMarker; }
 
 // Data of a chain entry: where the base class lies in the object, and its map.
 struct InterfaceChainData {
@@ -38,6 +41,32 @@ HRESULT QueryInterfaceFromMap(void* start, const InterfaceMapEntry* map, const I
 
 // The function of a chain entry: the base map, run on the base's sub-object.
 HRESULT ChainToBaseMap(void* start, const IID& iid, void** out, std::uintptr_t chainData);
+
+// A map read once into the rows its walk would reach, in walk order: offset entries, and
+// those of the maps its chain entries lead to. A lookup then compares IIDs without calls and
+// answers exactly as the walk does. A map with other function entries is walked each time.
+class FlatInterfaceMap {
+ public:
+  explicit FlatInterfaceMap(const InterfaceMapEntry* map);
+  FlatInterfaceMap(const FlatInterfaceMap&) = delete;
+  FlatInterfaceMap& operator=(const FlatInterfaceMap&) = delete;
+
+  HRESULT query(void* start, const IID& iid, void** out) const;
+
+ private:
+  bool flatten(const InterfaceMapEntry* map, std::uintptr_t base);
+
+  static std::uint64_t FilterBit(std::uint32_t key) { return std::uint64_t{1} << (key & 63); }
+
+  const InterfaceMapEntry* map_;
+  bool flat_ = false;
+  // One bit for each first field's low bits: most IIDs the map lacks are turned away at once.
+  std::uint64_t filter_ = 0;
+  // First fields of the rows' IIDs, apart, so that the scan reads one small array.
+  std::vector<std::uint32_t> keys_;
+  std::vector<const IID*> iids_;
+  std::vector<std::uintptr_t> offsets_;
+};
 
 // Offset of the Base sub-object in a Derived object.
 template <class Base, class Derived>

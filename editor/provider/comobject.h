@@ -67,6 +67,13 @@ class CKVComObjectRootEx : public CKVComObjectRootBase {
 
 using CKVComObjectRoot = CKVComObjectRootEx<CKVComMultiThreadModelNoCS>;
 
+// T's map, read once.
+template <class T>
+const FlatInterfaceMap& FlatMapOf() {
+  static const FlatInterfaceMap map(T::interfaceMap());
+  return map;
+}
+
 // T made creatable: T's map answers QueryInterface, the root counts, the final Release
 // destroys. T supplies `static const InterfaceMapEntry* interfaceMap()`.
 template <class T>
@@ -91,7 +98,7 @@ class CKVComObject final : public T {
   }
 
   HRESULT DK_STDCALL QueryInterface(const IID& iid, void** out) override {
-    return QueryInterfaceFromMap(static_cast<T*>(this), T::interfaceMap(), iid, out);
+    return FlatMapOf<T>().query(static_cast<T*>(this), iid, out);
   }
   std::uint32_t DK_STDCALL AddRef() override {
     return static_cast<std::uint32_t>(this->internalAddRef());
@@ -115,7 +122,7 @@ class CKVComContainedObject final : public T {
   HRESULT DK_STDCALL QueryInterface(const IID& iid, void** out) override {
     HRESULT hr = this->outerUnknown_->QueryInterface(iid, out);
     if (hr < 0 && this->outerUnknown_ != ownUnknown()) {
-      hr = QueryInterfaceFromMap(static_cast<T*>(this), T::interfaceMap(), iid, out);
+      hr = FlatMapOf<T>().query(static_cast<T*>(this), iid, out);
     }
     return hr;
   }
@@ -165,7 +172,7 @@ class CKVComPolyObject : public IUnknown {
       AddRef();
       return S_OK;
     }
-    return QueryInterfaceFromMap(static_cast<T*>(&contained), T::interfaceMap(), iid, out);
+    return FlatMapOf<T>().query(static_cast<T*>(&contained), iid, out);
   }
   std::uint32_t DK_STDCALL AddRef() override {
     return static_cast<std::uint32_t>(refCount_.fetch_add(1, std::memory_order_acq_rel) + 1);

@@ -370,23 +370,28 @@ HRESULT CpzItemUI::renderOpc(FORMATETC*, STGMEDIUM* medium) {
   return RenderHookText(medium, given, text);
 }
 
-HRESULT CpzItemUI::renderText(FORMATETC*, STGMEDIUM* medium) {
+// The text the clipboard texts render: the clipboard name, empty when there is none.
+static HRESULT ClipboardText(CpzItemUI* item, kv::hbq::WString* text) {
   BSTR name = nullptr;
-  HRESULT hr = clipboardName(&name);
-  if (hr < 0) return hr;
-  kv::hbq::WString text = TextOf(name);
+  HRESULT hr = item->clipboardName(&name);
+  if (hr >= 0) *text = TextOf(name);
   BstrFree(name);
+  return hr;
+}
+
+HRESULT CpzItemUI::renderText(FORMATETC*, STGMEDIUM* medium) {
+  kv::hbq::WString text;
+  HRESULT hr = ClipboardText(this, &text);
+  if (hr < 0) return hr;
   kv::hbq::String narrow = kv::hbq::WideToAnsi(text.c_str(), text.end());
   return RenderBlock(medium, narrow.length() + 1,
                      [&](char* bytes) { std::memcpy(bytes, narrow.c_str(), narrow.length()); });
 }
 
 HRESULT CpzItemUI::renderUnicodeText(FORMATETC*, STGMEDIUM* medium) {
-  BSTR name = nullptr;
-  HRESULT hr = clipboardName(&name);
+  kv::hbq::WString text;
+  HRESULT hr = ClipboardText(this, &text);
   if (hr < 0) return hr;
-  kv::hbq::WString text = TextOf(name);
-  BstrFree(name);
   return RenderWide(medium, text.c_str(), text.length());
 }
 

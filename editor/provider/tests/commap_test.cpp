@@ -96,6 +96,42 @@ TEST(InterfaceMap, BlindEntriesAreTriedForEveryIidThatReachesThem) {
   EXPECT_EQ(1, gBlindCalls);
 }
 
+// A map of offset and chain entries only: the wrapper's read-once form must answer exactly as
+// the walk does.
+class FlatProbe : public IA, public IB, public Embedded, public virtual CKVComObjectRoot {
+ public:
+  static const InterfaceMapEntry* interfaceMap() {
+    static const InterfaceMapEntry map[] = {
+        OffsetEntryFor<IA, FlatProbe>(kIidA),
+        ChainEntryFor<Embedded, FlatProbe>(),
+        OffsetEntryFor<IB, FlatProbe>(kIidB),
+        OffsetEntryFor<IA, FlatProbe>(kIidB),  // never reached: the first kIidB answers
+        kEndOfMap,
+    };
+    return map;
+  }
+};
+
+TEST(InterfaceMap, ReadOnceFormAnswersAsTheWalk) {
+  CKVComObject<FlatProbe>* object = nullptr;
+  ASSERT_EQ(S_OK, CKVComObject<FlatProbe>::CreateInstance(&object));
+  CkvComPtr<IA> hold(object);
+  // Same first field as kIidA, different remainder.
+  constexpr IID kNearA = MakeGuid("{00000001-0000-0000-0000-0000000000FF}");
+  for (const IID* iid : {&IID_IUnknown, &kIidA, &kIidB, &kIidC, &kIidOld, &kNearA, &kIidUnknownToAll}) {
+    void* walked = nullptr;
+    void* flat = nullptr;
+    HRESULT walkResult = QueryInterfaceFromMap(static_cast<FlatProbe*>(object), FlatProbe::interfaceMap(), *iid, &walked);
+    HRESULT flatResult = object->QueryInterface(*iid, &flat);
+    EXPECT_EQ(walkResult, flatResult);
+    EXPECT_EQ(walked, flat);
+    if (walked) static_cast<IUnknown*>(walked)->Release();
+    if (flat) static_cast<IUnknown*>(flat)->Release();
+  }
+  EXPECT_EQ(1, object->refCount());
+  EXPECT_EQ(E_POINTER, object->QueryInterface(kIidA, nullptr));
+}
+
 class ThrowingConstruction : public IA, public virtual CKVComObjectRoot {
  public:
   ThrowingConstruction() { throw std::runtime_error("construction fails"); }

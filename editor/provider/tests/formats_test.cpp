@@ -91,7 +91,9 @@ TEST(Moniker, TextForms) {
     ScopedMoniker copy;
     EXPECT_EQ(S_OK, MonikerCopy(copy.get(), moniker));
     EXPECT_EQ(Text(MonikerText(moniker)), Text(MonikerText(*copy)));
-    if (copy.get()->furtherClasses) EXPECT_NE(k.classes, copy.get()->furtherClasses);
+    if (copy.get()->furtherClasses) {
+      EXPECT_NE(k.classes, copy.get()->furtherClasses);
+    }
     dk::com::SysFreeString(moniker.name);
   }
 }

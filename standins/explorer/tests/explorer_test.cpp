@@ -336,7 +336,9 @@ TEST_F(ExplorerTest, ItemCommandsAndStates) {
     EXPECT_EQ(c.result, itemUI->Execute(c.id));
     std::vector<StateReport> reports = explorer.host().reports();
     ASSERT_EQ(before + (c.result == S_OK ? 1 : 0), reports.size());
-    if (c.result == S_OK) EXPECT_EQ(c.reported, reports.back().value);
+    if (c.result == S_OK) {
+      EXPECT_EQ(c.reported, reports.back().value);
+    }
   }
   CpzCommandStatus status{};
   status.command = kItemCommand;
@@ -467,7 +469,9 @@ TEST_F(ExplorerTest, KeysHelpIconsAttributesAndEnumeratorClones) {
     EXPECT_EQ(h.result, itemUI->GetHelp(h.kind, &text, &number)) << h.kind;
     EXPECT_EQ(h.number, number);
     EXPECT_EQ(h.result == S_OK, text != nullptr);
-    if (h.kind == 3) EXPECT_NE(std::u16string::npos, std::u16string(text).find(u"TestProvider"));
+    if (h.kind == 3) {
+      EXPECT_NE(std::u16string::npos, std::u16string(text).find(u"TestProvider"));
+    }
     dk::com::SysFreeString(h.result == S_OK ? text : nullptr);
   }
 
@@ -596,6 +600,73 @@ TEST(ProviderCaches, StringTableIsFilledOnceUnderConcurrentFirstUse) {
     provider->loadString(missing, 99);
     EXPECT_TRUE(missing.empty());
   }
+}
+
+// The registry of this program's own copy of the framework, driven step by step.
+class DefaultSlot : public ::testing::Test {
+ protected:
+  using Provider = CKVComObject<testprovider::TestProvider>;
+
+  static Provider* Make() {
+    Provider* provider = nullptr;
+    EXPECT_EQ(S_OK, Provider::CreateInstance(&provider));
+    provider->AddRef();
+    return provider;
+  }
+};
+
+TEST_F(DefaultSlot, AFinalReleaseClearsTheSlotOnlyWhileItNamesThatInstance) {
+  Provider* older = Make();
+  EXPECT_EQ(older, CpzProvider::findProvider());
+  Provider* newer = Make();  // construction takes the slot over
+  EXPECT_EQ(newer, CpzProvider::findProvider());
+  older->Release();
+  EXPECT_EQ(newer, CpzProvider::findProvider());
+  newer->Release();
+  EXPECT_EQ(nullptr, CpzProvider::findProvider());
+}
+
+TEST_F(DefaultSlot, ALookupRacingTheFinalReleaseGetsANewProvider) {
+  Provider* dying = Make();
+  std::thread releaser;
+  {
+    // With the lock held here, the final release on the other thread stops inside its
+    // lock-protected step: the count is 0 but the slot still names the provider.
+    Toolyard::CkvLockHolder hold(ProviderLock());
+    releaser = std::thread([dying] { dying->Release(); });
+    while (dying->refCount() != 0) std::this_thread::yield();
+    EXPECT_EQ(dying, CpzProvider::findProvider());
+    void* out = nullptr;
+    ASSERT_EQ(S_OK, CpzProvider::getProvider<testprovider::TestProvider>(0, &out));
+    EXPECT_NE(static_cast<void*>(static_cast<IpzProvider3*>(dying)), out);
+    auto* fresh = static_cast<IUnknown*>(out);
+    CkvComPtr<IpzProvider3> freshProvider = As<IpzProvider3>(fresh, IID_IpzProvider3);
+    EXPECT_EQ(2, static_cast<Provider*>(freshProvider.get())->refCount());
+    freshProvider = CkvComPtr<IpzProvider3>();
+    fresh->Release();
+  }
+  releaser.join();
+  EXPECT_EQ(nullptr, CpzProvider::findProvider());
+}
+
+TEST_F(DefaultSlot, MenuEntriesWithoutAProviderUseTheDefaultOneCounted) {
+  Provider* provider = Make();
+  CpzMenuEntry entry;
+  entry.iconId = 7;  // in the provider's own icon table
+  entry.textId = 1;
+  int counter = 0;
+  PzMenuItemRecord record;
+  ASSERT_TRUE(BuildMenuItemRecord(0, entry, &counter, nullptr, &record));
+  EXPECT_EQ(testprovider::kOwnIcon, record.icon);
+  EXPECT_EQ(std::u16string(u"Rename"), std::u16string(record.text));
+  EXPECT_EQ(1, provider->refCount());
+  FreeMenuItemRecord(&record);
+  provider->Release();
+  // Without any provider the entry still gets its mask, with no icon.
+  ASSERT_TRUE(BuildMenuItemRecord(0, entry, &counter, nullptr, &record));
+  EXPECT_EQ(nullptr, record.icon);
+  EXPECT_EQ(0x5Eu, record.mask);
+  FreeMenuItemRecord(&record);
 }
 
 // Native form of the explorer's libraries: which are asked, in which order, by language.

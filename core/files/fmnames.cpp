@@ -103,9 +103,9 @@ MgErr FRemove(Path path) {
   if (attributes == os::kInvalidAttributes) return FMErrFromLastError();
   if (attributes & os::kAttributeDirectory) {
     if (const MgErr err = FLeaveDirectory(path)) return err;
-    return os::RemoveDirectory(name) ? kNoErr : FMErrFromLastError();
+    return os::RemoveFolder(name) ? kNoErr : FMErrFromLastError();
   }
-  return os::DeleteFile(name) ? kNoErr : FMErrFromLastError();
+  return os::RemoveFile(name) ? kNoErr : FMErrFromLastError();
 }
 
 MgErr FMove(Path from, Path to) {
@@ -117,7 +117,7 @@ MgErr FMove(Path from, Path to) {
   char source[kOSNameSize + 4], target[kOSNameSize + 4];
   if (const MgErr err = FPathToOSName(from, source, 1)) return err;
   if (const MgErr err = FPathToOSName(to, target, 1)) return err;
-  return os::MoveFile(source, target) ? kNoErr : FMErrFromLastError();
+  return os::Rename(source, target) ? kNoErr : FMErrFromLastError();
 }
 
 MgErr FCopyIntoWin32(Path from, Path to, int32 resolveSource) {

@@ -47,9 +47,9 @@ bool Flush(FMFile file);
 bool Information(FMFile file, FileTime* lastWrite, uint32* attributes);
 
 uint32 Attributes(const char* name);
-bool DeleteFile(const char* name);
-bool RemoveDirectory(const char* name);
-bool MoveFile(const char* from, const char* to);
+bool RemoveFile(const char* name);
+bool RemoveFolder(const char* name);
+bool Rename(const char* from, const char* to);
 bool SetCurrentFolder(const char* name);
 // The temporary folder with a trailing "\"; its length, or 0.
 uint32 TempFolder(char* buffer, uint32 size);

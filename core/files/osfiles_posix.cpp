@@ -199,19 +199,19 @@ uint32 Attributes(const char* name) {
   return AttributesOf(st);
 }
 
-bool DeleteFile(const char* name) {
+bool RemoveFile(const char* name) {
   std::string path;
   if (!PosixName(name, path)) return false;
   return ::unlink(path.c_str()) == 0 || Fail(errno);
 }
 
-bool RemoveDirectory(const char* name) {
+bool RemoveFolder(const char* name) {
   std::string path;
   if (!PosixName(name, path)) return false;
   return ::rmdir(path.c_str()) == 0 || Fail(errno);
 }
 
-bool MoveFile(const char* from, const char* to) {
+bool Rename(const char* from, const char* to) {
   if (detail::Injected(Call::kMove)) return false;
   std::string source, target;
   if (!PosixName(from, source) || !PosixName(to, target)) return false;

@@ -103,11 +103,11 @@ bool Information(FMFile file, FileTime* lastWrite, uint32* attributes) {
 
 uint32 Attributes(const char* name) { return ::GetFileAttributesA(name); }
 
-bool DeleteFile(const char* name) { return ::DeleteFileA(name) != FALSE; }
+bool RemoveFile(const char* name) { return ::DeleteFileA(name) != FALSE; }
 
-bool RemoveDirectory(const char* name) { return ::RemoveDirectoryA(name) != FALSE; }
+bool RemoveFolder(const char* name) { return ::RemoveDirectoryA(name) != FALSE; }
 
-bool MoveFile(const char* from, const char* to) {
+bool Rename(const char* from, const char* to) {
   if (detail::Injected(Call::kMove)) return false;
   return ::MoveFileA(from, to) != FALSE;
 }

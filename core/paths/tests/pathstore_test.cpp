@@ -159,7 +159,8 @@ TEST(PathStore, NewBlocksGoFirstAndGarbageCollectionFreesThem) {
 // A child lookup that must make an element waits for the storage lock without holding the
 // tree lock, so a garbage collection (storage lock, then tree lock) cannot deadlock with it.
 TEST(PathStore, ChildCreationNeverHoldsTheTreeLockWhileWaitingForStorage) {
-  PathRef parent = Win("C:\\lockorder");
+  static int run = 0;
+  PathRef parent = Win("C:\\lockorder" + std::to_string(run++));
   PathRef existing = parent;
   existing.Append("old");
   std::atomic<bool> made{false}, found{false};

@@ -10,6 +10,7 @@
 #include "diagnostics_testing.h"
 #include "files/filemanager.h"
 #include "filetestfolder.h"
+#include "paths/tests/pstr_testing.h"
 #include "services/services.h"
 #include "time/abstime.h"
 
@@ -28,13 +29,6 @@ struct FaultScope {
   FaultScope(faults::Call call, int32 skip, int32 count, uint32 error) { faults::FailCalls(call, skip, count, error); }
   ~FaultScope() { faults::StopFailing(); }
 };
-
-std::vector<uint8> P(const std::string& s) {
-  std::vector<uint8> p(1 + s.size());
-  p[0] = static_cast<uint8>(s.size());
-  std::memcpy(p.data() + 1, s.data(), s.size());
-  return p;
-}
 
 TEST(FileManager, WindowsErrorTable) {
   const std::vector<std::pair<uint32, MgErr>> table = {
@@ -70,7 +64,7 @@ TEST(FileManager, NameValidation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     char out[64] = "";
-    EXPECT_EQ(FValidateNameChars(P(c.name).data(), out), c.flags);
+    EXPECT_EQ(FValidateNameChars(PStrOf(c.name).data(), out), c.flags);
     EXPECT_EQ(std::string(out), c.chars);
   }
 }

@@ -92,6 +92,7 @@ TEST(FileManager, WindowsNamesOfPaths) {
        "C:\\" + std::string(200, 'n') + "\\" + std::string(55, 'm')},
       {"C:\\" + std::string(200, 'n') + "\\" + std::string(56, 'm'), kIoErr, ""},
       {"C:\\" + std::string(256, 'n'), kArgErr, ""},
+      {std::string("C:\\dir\\a\0b", 10), kArgErr, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.substr(0, 40));

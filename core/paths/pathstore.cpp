@@ -158,6 +158,7 @@ bool ElementInit(PathItemElement* element, const std::string& name, PathItemElem
   element->parent = parent;
   if (parent) ElementRetain(parent);
   element->depth = parent ? parent->depth + 1 : 0;
+  element->top = parent ? parent->top : element;
   return true;
 }
 
@@ -212,6 +213,7 @@ bool Teardown(PathItemElement* element) {
     ok = false;
   }
   element->depth = 0;
+  element->top = nullptr;
   return ok;
 }
 
@@ -299,9 +301,10 @@ PathItemElement* ElementFindOrCreateChild(PathItemElement* parent, const std::st
 
 int32 ElementKind(const PathItemElement* element) {
   if (!element) return kPathOther;
-  while (element->parent) element = element->parent;
+  // The top is fixed when the element is made: the chain above a live element never changes.
+  const PathItemElement* top = element->top;
   for (int32 kind = 0; kind < kPathKindCount; ++kind) {
-    if (gStore.roots[kind] == element) return kind;
+    if (gStore.roots[kind] == top) return kind;
   }
   return kPathOther;
 }

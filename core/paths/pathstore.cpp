@@ -11,13 +11,13 @@
 #include "paths/pathstore.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <new>
 
 #include "diagnostics/alloctracker.h"
 #include "diagnostics/debugstream.h"
 #include "memory/objectalloc.h"
+#include "strings/bytestring.h"
 #include "threads/thmutexrec.h"
 
 using dk::threads::CoreLock;
@@ -333,13 +333,7 @@ bool ElementsEqual(const PathItemElement* a, const PathItemElement* b, bool case
   if (caseExact) return false;
   while (a && b) {
     if (a == b) return true;
-    if (a->name.size() != b->name.size()) return false;
-    for (size_t i = 0; i < a->name.size(); ++i) {
-      if (std::toupper(static_cast<unsigned char>(a->name[i])) !=
-          std::toupper(static_cast<unsigned char>(b->name[i]))) {
-        return false;
-      }
-    }
+    if (ByteStringCaseCmp(a->name, b->name) != 0) return false;
     a = a->parent;
     b = b->parent;
   }

@@ -40,14 +40,16 @@ TEST(PathStore, AppendSteps) {
   }
 }
 
-TEST(PathStore, AppendToTheNullPathRaises1) {
-  PathRef null(kPathNull);
-  try {
-    null.Append("x");
-    ADD_FAILURE() << "no exception";
-  } catch (const DKExcept& e) {
-    EXPECT_EQ(e.Code(), kArgErr);
-    EXPECT_STREQ(e.Detail(), "Append(PathRef::StringType)");
+TEST(PathStore, AppendToTheNullPathOrNoElementRaises1) {
+  for (int32 kind : {kPathNull, kPathOther}) {
+    PathRef p(kind);
+    try {
+      p.Append("x");
+      ADD_FAILURE() << "no exception for kind " << kind;
+    } catch (const DKExcept& e) {
+      EXPECT_EQ(e.Code(), kArgErr);
+      EXPECT_STREQ(e.Detail(), "Append(PathRef::StringType)");
+    }
   }
 }
 

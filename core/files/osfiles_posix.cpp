@@ -280,6 +280,8 @@ uint32 FileCreationMask() {
     std::fclose(status);
     if (found) return mask;
   }
+  // Kernels before 4.7 show no mask there: it can only be read by setting it, to the common
+  // 022 rather than 0, under the file manager's mutex.
   const mode_t mask = ::umask(022);
   ::umask(mask);
   return mask;

@@ -50,6 +50,24 @@ TEST_F(ResourceLibraries, TextsFollowTheLanguageOrder) {
   }
 }
 
+TEST_F(ResourceLibraries, TheCurrentDirectoryIsNotSearched) {
+  char exe[MAX_PATH];
+  DWORD length = GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  ASSERT_GT(length, 0u);
+  std::string folder(exe, length);
+  folder = folder.substr(0, folder.find_last_of("\\/") + 1) + "currentdir";
+  char previous[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectoryA(MAX_PATH, previous), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str())) << folder;
+  gLanguage = 0x0C;
+  BSTR text = nullptr;
+  EXPECT_TRUE(loadResourceString(-3, &text, nullptr));
+  EXPECT_EQ(std::u16string(u"KvPraxoRes text 3"), std::u16string(text ? text : u""));
+  dk::com::SysFreeString(text);
+  EXPECT_EQ(nullptr, GetModuleHandleA("KvPraxoResFra.dll"));
+  SetCurrentDirectoryA(previous);
+}
+
 TEST_F(ResourceLibraries, SharedIconsStayValid) {
   gLanguage = 0x07;
   HICON icon = nullptr;

@@ -366,8 +366,9 @@ int32 WriteDecimalRecord(const DecimalRecord& r, int32 code, char* buffer, int32
   const int32 e = r.exponent + r.lastDigitIndex;
   if (code < -63) code = -63;
   if (code <= 0 && (e - code > size - 4 || e >= 308)) code = 1 - code;
+  const bool exponentNotation = code > 0;
   if (code > size - 8) code = std::max(size - 8, 0);
-  if (code <= 0) {
+  if (!exponentNotation) {
     const int32 f = -code;
     if (!RecordDigitsValid(r, e < 0 ? "bad pdr, dec fmt, exp < 0" : "bad pdr, dec fmt")) return 0;
     if (e >= 0) {
@@ -388,7 +389,8 @@ int32 WriteDecimalRecord(const DecimalRecord& r, int32 code, char* buffer, int32
     return out.Finish();
   }
   if (!RecordDigitsValid(r, "bad pdr, exp fmt")) return 0;
-  const int32 n = code;
+  // The first digit is always shown, even when the buffer leaves room for no more.
+  const int32 n = std::max(code, 1);
   if (e < -4915) {
     // Below the smallest place this notation shows: zero, without a sign.
     TextSink zero(buffer, size);

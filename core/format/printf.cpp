@@ -17,7 +17,9 @@
 
 namespace {
 
-std::atomic<uint8> gDefaultSeparator{0};
+// A full stop until the support manager chooses: a separator of 0 would put a NUL byte
+// into the text of every real number formatted before it starts.
+std::atomic<uint8> gDefaultSeparator{'.'};
 std::atomic<PathTextProvider> gPathText{nullptr};
 
 constexpr int32 kWorkSize = 256;

@@ -19,7 +19,7 @@ int32 FormatPStr(PStr buffer, const char* format, ...);
 void ClearPStr(PStr buffer);
 
 // The separator that each call of the engine starts with: '.' unless the support manager
-// chose the locale's; 0 until it starts.
+// chose the locale's.
 uint8 DefaultDecimalSeparator();
 void SetDefaultDecimalSeparator(uint8 separator);
 

@@ -10,6 +10,7 @@
 #include "format/fonttext.h"
 #include "format/numtotext.h"
 #include "numeric/numtypes.h"
+#include "paths/fpath.h"
 #include "strings/chars.h"
 
 #undef DK_UNIT
@@ -20,7 +21,6 @@ namespace {
 // A full stop until the support manager chooses: a separator of 0 would put a NUL byte
 // into the text of every real number formatted before it starts.
 std::atomic<uint8> gDefaultSeparator{'.'};
-std::atomic<PathTextProvider> gPathText{nullptr};
 
 constexpr int32 kWorkSize = 256;
 constexpr int32 kMaxPathText = 252;
@@ -575,13 +575,15 @@ class Engine {
       out_.Put("NULL", 4);
       return true;
     }
-    const PathTextProvider provider = gPathText.load();
-    if (!provider) return true;
-    const int32 length = provider(path, nullptr, 0);
-    if (length < 0 || length > kMaxPathText) return true;
-    char work[kWorkSize];
-    const int32 n = provider(path, work, kWorkSize);
-    if (n > 0) out_.Put(work, n > length ? length : n);
+    const Path p = static_cast<Path>(const_cast<void*>(path));
+    FPathBuffer probe{-1, {0}};
+    if (FPathToBuffer(p, &probe) != kNoErr || probe.cnt < 0 || probe.cnt > kMaxPathText) return true;
+    // The work buffer holds the count and then the characters.
+    alignas(FPathBuffer) char work[kWorkSize];
+    auto* text = reinterpret_cast<FPathBuffer*>(work);
+    text->cnt = kMaxPathText;
+    if (FPathToBuffer(p, text) != kNoErr) return true;
+    out_.Put(text->str, text->cnt < kMaxPathText ? text->cnt : kMaxPathText);
     return true;
   }
 
@@ -663,5 +665,3 @@ void ClearPStr(PStr buffer) {
 uint8 DefaultDecimalSeparator() { return gDefaultSeparator.load(); }
 
 void SetDefaultDecimalSeparator(uint8 separator) { gDefaultSeparator.store(separator); }
-
-void SetPathTextProvider(PathTextProvider provider) { gPathText.store(provider); }

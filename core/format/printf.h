@@ -22,9 +22,3 @@ void ClearPStr(PStr buffer);
 // chose the locale's.
 uint8 DefaultDecimalSeparator();
 void SetDefaultDecimalSeparator(uint8 separator);
-
-// How the engine shows a path ("%z"): the display text of a non-null path into `buffer`
-// of `size` bytes, returning its length, or the length alone when `buffer` is null. The path
-// manager installs it; without one a non-null path shows nothing.
-using PathTextProvider = int32 (*)(const void* path, char* buffer, int32 size);
-void SetPathTextProvider(PathTextProvider provider);

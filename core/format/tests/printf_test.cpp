@@ -14,6 +14,7 @@
 #include "format_testing.h"
 #include "memory/memory.h"
 #include "numeric/extended.h"
+#include "paths/fpath.h"
 
 namespace {
 
@@ -140,14 +141,14 @@ TEST(FormatToBuffer, PointsRectsAndPaths) {
   EXPECT_EQ(DK_FORMAT("%q %Q", point, point), "(4,3) hv(4,3)");
   EXPECT_EQ(DK_FORMAT("%r %R", rect, rect), "(1, 2, 3, 4) tlbr(1, 2, 3, 4)");
   EXPECT_EQ(DK_FORMAT("[%8z]", static_cast<void*>(nullptr)), "[NULL]");
-  SetPathTextProvider([](const void* path, char* buffer, int32 size) -> int32 {
-    const std::string text = static_cast<const char*>(path);
-    if (buffer) text.copy(buffer, static_cast<size_t>(size));
-    return static_cast<int32>(text.size());
-  });
-  const std::string longPath(253, 'p');
-  EXPECT_EQ(DK_FORMAT("%z|%z", "C:\\dir", longPath.c_str()), "C:\\dir|");
-  SetPathTextProvider(nullptr);
+  Path shortPath = nullptr, longPath = nullptr;
+  ASSERT_EQ(FTextToPath("C:\\dir", 6, &shortPath), kNoErr);
+  const std::string longText = "C:\\" + std::string(250, 'p');
+  ASSERT_EQ(FTextToPath(longText.data(), static_cast<int32>(longText.size()), &longPath), kNoErr);
+  // A text longer than 252 characters is more than the work buffer holds: nothing is shown.
+  EXPECT_EQ(DK_FORMAT("%z|%z|%-9z|", shortPath, longPath, shortPath), "C:\\dir||C:\\dir|");
+  FReleasePath(&shortPath);
+  FReleasePath(&longPath);
 }
 
 TEST(FormatToBuffer, PositionalParameters) {

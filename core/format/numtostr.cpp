@@ -47,15 +47,35 @@ int32 WriteDigits(uint64 magnitude, bool negative, bool wide, char* buffer, int3
   int32 pos = room - 1;
   digits[pos] = '\0';
   bool complete = capacity > 0;
-  if (complete) {
+  if (complete && base == 10 && (magnitude >> 32) == 0) {
+    // The common case in 32-bit arithmetic: cheaper, above all where the processor has no
+    // 64-bit divide.
+    auto narrow = static_cast<uint32>(magnitude);
     do {
       if (pos == 0) {
         complete = false;
         break;
       }
-      const auto d = static_cast<int32>(magnitude % static_cast<uint32>(base));
-      digits[--pos] = static_cast<char>(d < 10 ? '0' + d : 'A' + d - 10);
-      magnitude /= static_cast<uint32>(base);
+      digits[--pos] = static_cast<char>('0' + narrow % 10);
+      narrow /= 10;
+    } while (narrow != 0);
+  } else if (complete) {
+    const int32 shift = base == 16 ? 4 : base == 8 ? 3 : 1;
+    const uint32 mask = static_cast<uint32>(base - 1);
+    do {
+      if (pos == 0) {
+        complete = false;
+        break;
+      }
+      int32 d;
+      if (base != 10) {
+        d = static_cast<int32>(magnitude & mask);
+        magnitude >>= shift;
+      } else {
+        d = static_cast<int32>(magnitude % 10);
+        magnitude /= 10;
+      }
+      digits[--pos] = "0123456789ABCDEF"[d];
     } while (magnitude != 0);
   }
   if (!complete) {

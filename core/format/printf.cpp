@@ -8,6 +8,7 @@
 
 #include "diagnostics/debugstream.h"
 #include "format/fonttext.h"
+#include "format/numtostr.h"
 #include "format/numtotext.h"
 #include "numeric/numtypes.h"
 #include "paths/fpath.h"
@@ -139,7 +140,8 @@ class Engine {
         continue;
       }
       const char* run = p;
-      while (p < end_ && *p != '%' && *p != '\\' && !twoByteFont_) ++p;
+      if (!twoByteFont_)
+        while (p < end_ && *p != '%' && *p != '\\') ++p;
       if (p > run) {
         out_.Put(run, static_cast<int32>(p - run));
         continue;
@@ -330,9 +332,7 @@ class Engine {
   }
 
   static int32 ExplicitType(char cls, char size) {
-    static const char kSizes[] = "BWLQ";
-    const char* at = std::strchr(kSizes, size);
-    const int32 index = (at && size) ? static_cast<int32>(at - kSizes) : -1;
+    const int32 index = size == 'B' ? 0 : size == 'W' ? 1 : size == 'L' ? 2 : size == 'Q' ? 3 : -1;
     switch (cls) {
       case 'i':
         return index >= 0 ? kNumInt8 + index : 0;
@@ -446,12 +446,10 @@ class Engine {
     const ArgValue v = Fetch(d, kind);
     switch (d.conversion) {
       case 'd': case 'i': case 'u': case 'x': case 'o': case 'b': {
-        static const char kLetters[] = "diuxob";
-        static const int16 kCodes[] = {64, 64, 65, 66, 67, 68};
-        const int16 code = kCodes[std::strchr(kLetters, d.conversion) - kLetters];
+        const int16 code = d.conversion == 'u' ? 65 : d.conversion == 'x' ? 66 : d.conversion == 'o' ? 67
+                                              : d.conversion == 'b' ? 68 : 64;
         if (d.explicitType) return Number(d, v.p, d.type, code);
-        if (d.longLong) return Number(d, &v.ll, kNumInt64, code);
-        return Number(d, &v.i, kNumInt32, code);
+        return Integer(d, v, code);
       }
       case 'e': case 'E': case 'g': case 'G': {
         int32 n = d.precision >= 0 ? (d.precision >= 16 ? 17 : d.precision + 1)
@@ -468,9 +466,11 @@ class Engine {
         const char* s = static_cast<const char*>(v.p);
         // Reads no further than the precision asks.
         int32 n = 0;
-        if (s) {
-          const int32 limit = d.precision >= 0 ? d.precision : INT32_MAX;
-          while (n < limit && s[n]) ++n;
+        if (s && d.precision < 0) {
+          const size_t length = std::strlen(s);
+          n = length > INT32_MAX ? INT32_MAX : static_cast<int32>(length);
+        } else if (s) {
+          while (n < d.precision && s[n]) ++n;
         }
         return Text(d, s, n);
       }
@@ -511,10 +511,28 @@ class Engine {
     return Number(d, &v.d, kNumFloat64, code);
   }
 
+  // A 32-bit or 64-bit integer argument: the digits NumToText writes for types 3 and 4 in
+  // the integer classes, without going through the class and type dispatch.
+  bool Integer(const ConvSpec& d, const ArgValue& v, int16 code) {
+    char work[kWorkSize];
+    const int32 base = code == 66 ? 16 : code == 67 ? 8 : code == 68 ? 2 : 10;
+    int32 n;
+    if (d.longLong)
+      n = code == 64 ? NumToStr64(v.ll, work, kWorkSize, 10)
+                     : NumToStr64Unsigned(static_cast<uint64>(v.ll), work, kWorkSize, base);
+    else
+      n = code == 64 ? NumToStr(v.i, work, kWorkSize, 10)
+                     : NumToStrUnsigned(static_cast<uint32>(v.i), work, kWorkSize, base);
+    return Padded(d, work, n);
+  }
+
   bool Number(const ConvSpec& d, const void* value, int32 type, int16 code) {
     if (type <= 0 || !IsNumericType(type)) return true;
     char work[kWorkSize];
-    const int32 n = NumToText(value, type, code, work, kWorkSize, separator_);
+    return Padded(d, work, NumToText(value, type, code, work, kWorkSize, separator_));
+  }
+
+  bool Padded(const ConvSpec& d, const char* work, int32 n) {
     const int32 k = d.width - n;
     if (d.leftJustify) {
       out_.Put(work, n);
@@ -627,7 +645,8 @@ class Engine {
   bool positional_ = false;
   bool collecting_ = false;
   int32 lastType_ = 0;
-  Parameter params_[kParameterCount] = {};
+  // Cleared by the first positional conversion; unused in sequential mode.
+  Parameter params_[kParameterCount];
 };
 
 }  // namespace

@@ -28,9 +28,7 @@ uint64 BigNum::Low64() const {
 
 int32 BigNum::BitLength() const {
   if (used_ == 0) return 0;
-  int32 bits = 0;
-  for (uint32 top = limbs_[used_ - 1]; top != 0; top >>= 1) ++bits;
-  return (used_ - 1) * 32 + bits;
+  return (used_ - 1) * 32 + (32 - __builtin_clz(limbs_[used_ - 1]));
 }
 
 void BigNum::MulSmall(uint32 factor) {
@@ -92,7 +90,6 @@ bool BigNum::ShiftRightSticky(int32 bits) {
     const uint32 hi = i + words + 1 < used_ ? limbs_[i + words + 1] : 0;
     limbs_[i] = rest == 0 ? lo : (lo >> rest) | (hi << (32 - rest));
   }
-  for (int32 i = newUsed; i < used_; ++i) limbs_[i] = 0;
   used_ = newUsed;
   Trim();
   return sticky;

@@ -33,7 +33,8 @@ class BigNum {
 
  private:
   void Trim();
-  uint32 limbs_[kLimbs] = {};
+  // Only the first used_ limbs hold the value; the rest are never read.
+  uint32 limbs_[kLimbs];
   int32 used_ = 0;
 };
 

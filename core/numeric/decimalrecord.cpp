@@ -51,21 +51,26 @@ Scaled ScaleTwice(uint64 m, int32 b, int32 k) {
   return {false, n.Low64(), sticky};
 }
 
-// m * 2^b * 10^k rounded to nearest, ties to even.
-uint64 RoundScaled(uint64 m, int32 b, int32 k) {
-  const Scaled s = ScaleTwice(m, b, k);
+uint64 Rounded(const Scaled& s) {
   uint64 q = s.twice >> 1;
   if ((s.twice & 1) != 0 && (s.sticky || (q & 1) != 0)) ++q;
   return q;
 }
 
+// m * 2^b * 10^k rounded to nearest, ties to even.
+uint64 RoundScaled(uint64 m, int32 b, int32 k) { return Rounded(ScaleTwice(m, b, k)); }
+
+// floor(log10(m * 2^b)) for m > 0, or one less or more.
+int32 EstimatedDecimalExponent(uint64 m, int32 b) {
+  const int32 bits = 64 - __builtin_clzll(m);
+  // log10(2) is about 78913 / 2^18.
+  const int64 binary = int64{bits} - 1 + b;
+  return static_cast<int32>((binary * 78913) >> 18);
+}
+
 // floor(log10(m * 2^b)) for m > 0.
 int32 DecimalExponent(uint64 m, int32 b) {
-  int32 bits = 0;
-  for (uint64 t = m; t != 0; t >>= 1) ++bits;
-  // log10(2) is about 78913 / 2^18; the estimate is off by at most one, put right below.
-  const int64 binary = int64{bits} - 1 + b;
-  int32 e = static_cast<int32>((binary * 78913) >> 18);
+  int32 e = EstimatedDecimalExponent(m, b);
   for (;;) {
     const Scaled s = ScaleTwice(m, b, -e);
     if (s.tooBig || s.twice >= 20)
@@ -94,6 +99,16 @@ void Fill(DecimalRecord* r, bool negative, uint64 digits, int32 exponent, int32 
   r->lastDigitIndex = static_cast<int16>(lastIndex);
 }
 
+// Fills the record from m + 1 rounded digits whose first has exponent e. A carry into a new
+// leading digit (the value rounded up to a power of ten) gives 1 and m zeros, a place higher.
+void FillRounded(DecimalRecord* r, bool negative, uint64 q, int32 e, int32 m) {
+  if (q == PowerOfTen(m + 1)) {
+    q = PowerOfTen(m);
+    ++e;
+  }
+  Fill(r, negative, q, e - m, m);
+}
+
 }  // namespace
 
 void ExtendedToDecimalRecord(int32 digitRequest, Extended x, DecimalRecord* record) {
@@ -115,28 +130,36 @@ void ExtendedToDecimalRecord(int32 digitRequest, Extended x, DecimalRecord* reco
   }
   // The value is mantissa * 2^b; a zero exponent field scales as the smallest normal one.
   const int32 b = (u.exponentField == 0 ? 1 : u.exponentField) - kExponentBias - (kMantissaBits - 1);
-  int32 e = DecimalExponent(u.mantissa, b);
-  int32 m;
   if (digitRequest >= 1) {
-    m = digitRequest - 1;
-  } else {
-    const int32 t = e - digitRequest;
-    if (t < -1) {
-      Fill(record, u.negative, 0, digitRequest, -digitRequest);
-      return;
+    const int32 m = digitRequest - 1;
+    // The digit count does not depend on the exponent: one scaling both checks the estimate
+    // of the exponent and gives the digits.
+    const uint64 low = 2 * PowerOfTen(m), high = 2 * PowerOfTen(m + 1);
+    int32 e = EstimatedDecimalExponent(u.mantissa, b);
+    for (;;) {
+      const Scaled s = ScaleTwice(u.mantissa, b, m - e);
+      if (s.tooBig || s.twice >= high) {
+        ++e;
+      } else if (s.twice < low) {
+        --e;
+      } else {
+        FillRounded(record, u.negative, Rounded(s), e, m);
+        return;
+      }
     }
-    if (t == -1) {
-      // Below a unit of the last requested place: that place rounds to 0 or 1.
-      Fill(record, u.negative, RoundScaled(u.mantissa, b, -digitRequest), digitRequest, 0);
-      return;
-    }
-    m = t < kDecimalRecordDigits - 1 ? t : kDecimalRecordDigits - 1;
   }
-  uint64 q = RoundScaled(u.mantissa, b, m - e);
-  if (q == PowerOfTen(m + 1)) {
-    // Rounding carried into a new leading digit: the value rounded up to a power of ten.
-    q = PowerOfTen(m);
-    ++e;
+  // A count of places after the decimal point: the digit count follows from the exponent.
+  const int32 e = DecimalExponent(u.mantissa, b);
+  const int32 t = e - digitRequest;
+  if (t < -1) {
+    Fill(record, u.negative, 0, digitRequest, -digitRequest);
+    return;
   }
-  Fill(record, u.negative, q, e - m, m);
+  if (t == -1) {
+    // Below a unit of the last requested place: that place rounds to 0 or 1.
+    Fill(record, u.negative, RoundScaled(u.mantissa, b, -digitRequest), digitRequest, 0);
+    return;
+  }
+  const int32 m = t < kDecimalRecordDigits - 1 ? t : kDecimalRecordDigits - 1;
+  FillRounded(record, u.negative, RoundScaled(u.mantissa, b, m - e), e, m);
 }

@@ -1,0 +1,79 @@
+// Fuzzes the printf engine's reading of a format: any byte sequence, with one fixed set of
+// arguments, must format within the buffer, count what it writes in counting mode, and either
+// finish or end in the fatal report of a malformed format.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "diagnostics/debugoutput.h"
+#include "format/printf.h"
+#include "services/services.h"
+
+namespace {
+
+struct FatalReport {};
+
+void Quiet(int32, const char*) {}
+void ThrowOnFatal(int32) { throw FatalReport{}; }
+
+// Every argument is the same object, so any conversion may take any argument: as a C text
+// (a terminator at 300), a Pascal string (length 200), a host-string block (count 200),
+// a rectangle, or a number of up to 20 bytes; as an integer or a double it is its address.
+alignas(16) char gArgument[512];
+
+// The conversions that follow a pointer stored inside the object ("%H" a handle, "%h" a
+// sub-string) are taken as "%s": the fixed argument cannot be a valid handle and a valid text
+// at once.
+std::string Prepared(const uint8_t* data, size_t size) {
+  std::string format(reinterpret_cast<const char*>(data), size);
+  for (char& c : format)
+    if (c == 'H' || c == 'h') c = 's';
+  return format;
+}
+
+int32 Run(char* out, int32 room, const std::string& f) {
+  void* a = gArgument;
+  return FormatToBufferF(out, room, f.c_str(), a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a,
+                         a, a, a, a, a, a, a, a, a, a, a, 1.5, 1.5, 1.5, 1.5, 1.5, 1.5, 1.5, 1.5);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::memset(gArgument, 'a', sizeof gArgument);
+  gArgument[0] = static_cast<char>(200);
+  std::memset(gArgument + 1, 0, 3);
+  gArgument[300] = '\0';
+  SetDebugSink(&Quiet);
+  SetTerminateHook(&ThrowOnFatal);
+  if (gMemoryManagerService.Start() != kNoErr || gPathManagerService.Start() != kNoErr) __builtin_trap();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Each conversion takes at most three argument slots; eight of them stay within the 32
+  // pointers passed, also where every argument shares one list of 4-byte slots.
+  if (size > 512 || std::count(data, data + size, '%') > 8) return 0;
+  const std::string format = Prepared(data, size);
+  // FormatToBufferF reads the format up to its first NUL.
+  const std::string text = format.c_str();
+  int32 counted = -1;
+  try {
+    counted = Run(nullptr, 0, text);
+  } catch (const FatalReport&) {
+  }
+  char out[300];
+  std::memset(out, 0x5A, sizeof out);
+  int32 written = -1;
+  try {
+    written = Run(out, 256, text);
+  } catch (const FatalReport&) {
+  }
+  if (written > 256) __builtin_trap();
+  for (size_t i = 256; i < sizeof out; ++i)
+    if (out[i] != 0x5A) __builtin_trap();
+  if (counted >= 0 && written >= 0 && written != std::min(counted, 256)) __builtin_trap();
+  return 0;
+}

@@ -133,7 +133,9 @@ class Engine {
   // One walk over the format; false when a fatal report stopped it.
   bool Pass() {
     const char* p = begin_;
-    while (p < end_ && !out_.Full()) {
+    // The pass that collects the positional parameters reads the whole format, even once
+    // the output is full: its text is written again by the second pass.
+    while (p < end_ && (collecting_ || !out_.Full())) {
       if (twoByteFont_ && NextCharIndex(reinterpret_cast<const uint8*>(p), 0, CurrentFontNumber()) > 1) {
         out_.Put(p, end_ - p >= 2 ? 2 : 1);
         p += 2;

@@ -6,6 +6,7 @@
 
 #include "format/localeplatform.h"
 #include "memory/memory.h"
+#include "paths/fpath.h"
 #include "strings/lstr.h"
 
 namespace {
@@ -54,12 +55,16 @@ MgErr CreateSupportConstants() {
       std::memcpy(*c.emptyStringBlock, words, sizeof words);
     }
   }
+  if (err == kNoErr && !(c.emptyPath = FEmptyPath(nullptr))) err = kMemFullErr;
+  if (err == kNoErr && !(c.noPath = FNoPath(nullptr))) err = kMemFullErr;
   gConstants = c;
   if (err != kNoErr) ReleaseSupportConstants();
   return err;
 }
 
 void ReleaseSupportConstants() {
+  if (gConstants.emptyPath) FReleasePath(&gConstants.emptyPath);
+  if (gConstants.noPath) FReleasePath(&gConstants.noPath);
   for (LStrHandle* h : {&gConstants.carriageReturn, &gConstants.lineFeed, &gConstants.carriageReturnLineFeed,
                         &gConstants.tab, &gConstants.empty}) {
     if (*h) DSDisposeHandle(reinterpret_cast<DSHandle>(*h));

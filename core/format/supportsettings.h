@@ -6,6 +6,8 @@
 
 #include "base/dktypes.h"
 
+class PathRef;
+
 // Reads a Boolean preference into *value; false when the preference is not found. The
 // configuration service installs one; without one every preference is missing.
 using BoolPreferenceReader = bool (*)(const char* name, bool* value);
@@ -25,6 +27,8 @@ struct SupportConstants {
   LStrHandle empty;
   // Two words: the empty string's handle and the number 1.
   UHandle emptyStringBlock;
+  PathRef* emptyPath;  // FEmptyPath
+  PathRef* noPath;     // FNoPath
 };
 // Makes the constants; 2 when an allocation fails (what was made is freed again).
 MgErr CreateSupportConstants();

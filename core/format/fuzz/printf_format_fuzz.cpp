@@ -23,13 +23,13 @@ void ThrowOnFatal(int32) { throw FatalReport{}; }
 // a rectangle, or a number of up to 20 bytes; as an integer or a double it is its address.
 alignas(16) char gArgument[512];
 
-// The conversions that follow a pointer stored inside the object ("%H" a handle, "%h" a
-// sub-string) are taken as "%s": the fixed argument cannot be a valid handle and a valid text
-// at once.
+// The conversions that need an object of another kind ("%H" a handle and "%h" a sub-string,
+// which hold pointers, and "%z" a path) are taken as "%s": the fixed argument cannot be a
+// valid handle, path and text at once.
 std::string Prepared(const uint8_t* data, size_t size) {
   std::string format(reinterpret_cast<const char*>(data), size);
   for (char& c : format)
-    if (c == 'H' || c == 'h') c = 's';
+    if (c == 'H' || c == 'h' || c == 'z') c = 's';
   return format;
 }
 
@@ -74,6 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (written > 256) __builtin_trap();
   for (size_t i = 256; i < sizeof out; ++i)
     if (out[i] != 0x5A) __builtin_trap();
-  if (counted >= 0 && written >= 0 && written != std::min(counted, 256)) __builtin_trap();
+  // A text that fits is written whole. A longer one is cut where the output ends, before any
+  // flaw the format may have further on, which counting reads: a fatal one, or a gap among
+  // the positional parameters, which counts as an empty text.
+  if (counted > 0 && counted < 256 && written != counted) __builtin_trap();
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "format/printf.h"
+#include "paths/fpath.h"
 #include "format/supportsettings.h"
 #include "services/services.h"
 #include "strings/lstr.h"
@@ -89,6 +90,8 @@ TEST(SupportManager, DecimalSeparatorAndConstants) {
   LStrHandle first;
   std::memcpy(&first, *c.emptyStringBlock, sizeof first);
   EXPECT_EQ(first, c.empty);
+  EXPECT_EQ(FPathKind(c.emptyPath), kFAbsPath);
+  EXPECT_EQ(FPathKind(c.noPath), kFNotAPath);
   EXPECT_EQ(DefaultDecimalSeparator(), '.');
   EXPECT_EQ(gSupportManagerService.Stop(), kNoErr);
   EXPECT_EQ(CurrentSupportConstants().tab, nullptr);

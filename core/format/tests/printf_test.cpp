@@ -166,6 +166,9 @@ TEST(FormatToBuffer, CountingAndCutOutput) {
   EXPECT_EQ(FormatWithSize(4, "%s=%d", "value", 1234), "valu");
   EXPECT_EQ(FormatWithSize(6, "ab%5d", 1), "ab    ");
   EXPECT_EQ(FormatWithSize(1, "\\n"), "\r");
+  // Parameters seen only after the output is full still take their places.
+  EXPECT_EQ(FormatWithSize(4, "abcdef%2$s%1$s", "x", "y"), "abcd");
+  EXPECT_EQ(FormatWithSize(8, "abcdef%2$s%1$s", "x", "y"), "abcdefyx");
 }
 
 TEST(FormatToBuffer, MalformedFormatsAreFatal) {

@@ -270,38 +270,36 @@ int32 RealOfClass(const void* value, int32 typeCode, int16 cls, int16 code, int3
   }
 }
 
+// The real part in the first half of the buffer, a blank, the imaginary part with its sign
+// and " i". With a shared exponent both parts start from the caller's; when they end on the
+// same one it is handed back and shown by neither, else each part is written with its own.
 int32 ComplexParts(const uint8* value, int32 typeCode, int16 cls, int16 code, int32 d,
                    char* buffer, int32 size, uint8 separator, int32* shared) {
   const int32 part = ComponentType(typeCode);
   const uint8* im = value + ComponentSize(typeCode);
-  const bool sharing = shared && *shared != kNoSharing && (cls == kKCodeSI || cls == kKCodeEng);
-  const int32 entry = shared ? *shared : 0;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const bool share = sharing && attempt == 0;
-    int32 reExp = entry, imExp = entry;
-    const int32 half = size / 2;
-    int32 n = RealOfClass(value, part, cls, code, d, buffer, half, separator,
-                          share ? &reExp : nullptr);
+  auto write = [&](int32* reExp, int32* imExp) {
+    int32 n = RealOfClass(value, part, cls, code, d, buffer, size / 2, separator, reExp);
     TextSink mid(buffer + n, size - n);
     mid.Put(' ');
     const Extended imValue = LoadExtended(part, im).re;
     if (!(imValue < 0 || (imValue == 0 && std::signbit(imValue)))) mid.Put('+');
     n += mid.Finish();
-    n += RealOfClass(im, part, cls, code, d, buffer + n, std::max(size - n - 2, 0), separator,
-                     share ? &imExp : nullptr);
+    n += RealOfClass(im, part, cls, code, d, buffer + n, std::max(size - n - 2, 0), separator, imExp);
     if (n + 2 < size) {
       TextSink tail(buffer + n, size - n);
       tail.Put(" i");
       n += tail.Finish();
     }
-    if (!sharing) return n;
-    if (share && reExp == imExp) {
-      *shared = reExp;
-      return n;
-    }
-    if (!share) return n;
+    return n;
+  };
+  if (!shared || *shared == kNoSharing || (cls != kKCodeSI && cls != kKCodeEng)) return write(nullptr, nullptr);
+  int32 reExp = *shared, imExp = *shared;
+  const int32 n = write(&reExp, &imExp);
+  if (reExp == imExp) {
+    *shared = reExp;
+    return n;
   }
-  return 0;
+  return write(nullptr, nullptr);
 }
 
 int32 PolarText(const uint8* value, int32 typeCode, int32 digits, char* buffer, int32 size,
@@ -432,7 +430,8 @@ int32 NumToText(const void* value, int32 typeCode, int16 formatCode, char* buffe
                             size, separator)
                 : RealText(value, typeCode, -63, buffer, size, separator);
   } else if (cls == kKCodeFixed || cls == kKCodeExp || cls == kKCodeSI || cls == kKCodeEng) {
-    const int16 code = cls == kKCodeExp ? formatCode : static_cast<int16>(cls == kKCodeFixed ? formatCode : 0);
+    // The fixed and exponent classes write by the code itself; the others by its digits.
+    const int16 code = (cls == kKCodeExp || cls == kKCodeFixed) ? formatCode : int16{0};
     n = complex ? ComplexParts(static_cast<const uint8*>(value), typeCode, cls, code, d, buffer,
                                size, separator, sharedExponent)
                 : RealOfClass(value, typeCode, cls, code, d, buffer, size, separator,

@@ -27,6 +27,35 @@ int32 DigitCapacity(int32 base, bool wide) {
   }
 }
 
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the decimal digits of a 32-bit value, and a sign, straight into a buffer known to
+// hold them and the terminator.
+int32 WriteDecimal32(uint32 v, bool negative, char* buffer) {
+  int32 count = 1;
+  for (uint32 limit = 10; count < 10 && v >= limit; limit *= 10) ++count;
+  const int32 length = count + (negative ? 1 : 0);
+  char* p = buffer + length;
+  *p = '\0';
+  while (v >= 100) {
+    const uint32 pair = (v % 100) * 2;
+    v /= 100;
+    *--p = kPairs[pair + 1];
+    *--p = kPairs[pair];
+  }
+  if (v >= 10) {
+    *--p = kPairs[v * 2 + 1];
+    *--p = kPairs[v * 2];
+  } else {
+    *--p = static_cast<char>('0' + v);
+  }
+  if (negative) buffer[0] = '-';
+  return length;
+}
+
 int32 WriteDigits(uint64 magnitude, bool negative, bool wide, char* buffer, int32 size, int32 base,
                   uint8* success) {
   if (!buffer) return 0;
@@ -39,6 +68,9 @@ int32 WriteDigits(uint64 magnitude, bool negative, bool wide, char* buffer, int3
     return 0;
   }
   if (success) *success = 1;
+  // Eleven characters and a terminator hold every 32-bit decimal value with its sign.
+  if (base == 10 && (magnitude >> 32) == 0 && size >= 12)
+    return WriteDecimal32(static_cast<uint32>(magnitude), negative, buffer);
   const int32 capacity = DigitCapacity(base, wide);
   int32 room = capacity + 1 + (negative ? 1 : 0);
   if (room > size) room = size;
@@ -47,19 +79,7 @@ int32 WriteDigits(uint64 magnitude, bool negative, bool wide, char* buffer, int3
   int32 pos = room - 1;
   digits[pos] = '\0';
   bool complete = capacity > 0;
-  if (complete && base == 10 && (magnitude >> 32) == 0) {
-    // The common case in 32-bit arithmetic: cheaper, above all where the processor has no
-    // 64-bit divide.
-    auto narrow = static_cast<uint32>(magnitude);
-    do {
-      if (pos == 0) {
-        complete = false;
-        break;
-      }
-      digits[--pos] = static_cast<char>('0' + narrow % 10);
-      narrow /= 10;
-    } while (narrow != 0);
-  } else if (complete) {
+  if (complete) {
     const int32 shift = base == 16 ? 4 : base == 8 ? 3 : 1;
     const uint32 mask = static_cast<uint32>(base - 1);
     do {

@@ -63,6 +63,24 @@ Extended SquareRounded(Extended x) {
   return ExtendedFromBits(productHi, exponent);
 }
 
+// Runs a piece of x87 arithmetic at 64-bit precision with rounding to nearest, whatever the
+// thread's control word (Windows starts the threads a host makes at 53 bits), and puts the
+// caller's control word back.
+class ExtendedPrecisionScope {
+ public:
+  ExtendedPrecisionScope() {
+    asm volatile("fnstcw %0" : "=m"(saved_));
+    const uint16 wanted = static_cast<uint16>((saved_ & ~0x0F00u) | 0x0300u);
+    asm volatile("fldcw %0" : : "m"(wanted));
+  }
+  ~ExtendedPrecisionScope() { asm volatile("fldcw %0" : : "m"(saved_)); }
+  ExtendedPrecisionScope(const ExtendedPrecisionScope&) = delete;
+  ExtendedPrecisionScope& operator=(const ExtendedPrecisionScope&) = delete;
+
+ private:
+  uint16 saved_ = 0;
+};
+
 }  // namespace
 
 void InitFloatingPointUnit() {
@@ -110,6 +128,7 @@ int32 IsNegativeExtended(const void* value) {
 }
 
 PolarValue ComplexToPolar(Extended re, Extended im) {
+  const ExtendedPrecisionScope precision;
   if (std::isnan(re)) return {re, re};
   if (re == 0) {
     if (im == 0) return {0, 0};

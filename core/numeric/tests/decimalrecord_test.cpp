@@ -106,6 +106,16 @@ TEST(FloatSupport, ComplexToPolar) {
   p = ComplexToPolar(0, 0);
   EXPECT_EQ(p.magnitude, 0);
   EXPECT_EQ(p.angle, 0);
+  // The same at the 53-bit precision that Windows gives the threads a host starts.
+  uint16 saved;
+  asm volatile("fnstcw %0" : "=m"(saved));
+  const uint16 doublePrecision = static_cast<uint16>((saved & ~0x0300u) | 0x0200u);
+  asm volatile("fldcw %0" : : "m"(doublePrecision));
+  const PolarValue atDouble = ComplexToPolar(1, 3);
+  asm volatile("fldcw %0" : : "m"(saved));
+  const PolarValue atExtended = ComplexToPolar(1, 3);
+  EXPECT_EQ(atDouble.magnitude, atExtended.magnitude);
+  EXPECT_EQ(atDouble.angle, atExtended.angle);
   p = ComplexToPolar(std::nanl(""), 1);
   EXPECT_TRUE(std::isnan(p.magnitude) && std::isnan(p.angle));
 }

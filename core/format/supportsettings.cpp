@@ -40,6 +40,8 @@ uint8 ReadDecimalSeparatorSetting() {
 }
 
 MgErr CreateSupportConstants() {
+  // A second start makes them afresh rather than losing the first ones.
+  ReleaseSupportConstants();
   SupportConstants c{};
   MgErr err = MakeText(&c.carriageReturn, "\r");
   if (err == kNoErr) err = MakeText(&c.lineFeed, "\n");

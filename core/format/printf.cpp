@@ -277,8 +277,8 @@ class Engine {
         collecting_ = true;
         std::memset(params_, 0, sizeof params_);
       }
-      d.parameter = d.width;
-      d = ConvSpec{.parameter = d.parameter};
+      // The digits were the parameter number; flags and width follow the '$'.
+      d = ConvSpec{.parameter = d.width};
       ++s;
       readFlagsAndWidth();
     }

@@ -1,13 +1,16 @@
 // Fuzzes the printf engine's reading of a format: any byte sequence, with one fixed set of
 // arguments, must format within the buffer, count what it writes in counting mode, and either
-// finish or end in the fatal report of a malformed format.
+// finish or end in the fatal report of a malformed format. The same bytes are also walked as
+// a text of single specifications, as the locale's date formats are.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "diagnostics/debugoutput.h"
+#include "format/formatparser.h"
 #include "format/printf.h"
 #include "services/services.h"
 
@@ -39,6 +42,28 @@ int32 Run(char* out, int32 room, const std::string& f) {
                          a, a, a, a, a, a, a, a, a, a, a, 1.5, 1.5, 1.5, 1.5, 1.5, 1.5, 1.5, 1.5);
 }
 
+// Literal text and specifications in turn, each step moving forward, never past the end.
+void WalkSpecifications(const std::vector<char>& bytes) {
+  const FormatText text{bytes.data(), static_cast<int32>(bytes.size())};
+  int32 offset = 0;
+  while (offset < text.length) {
+    const int32 before = offset;
+    if (IsConversionAtOffset(text, offset)) {
+      FormatSpec spec;
+      if (ParseFormatSpecAt(text, &offset, &spec) != kNoErr)
+        ++offset;
+      else if (spec.sectionOffset + spec.sectionLength > static_cast<uint32>(offset - before))
+        __builtin_trap();
+    } else {
+      int32 count = -1;
+      if (CopyLiteralText(text, &offset, &count, nullptr, false) != kNoErr) __builtin_trap();
+      if (count < 0 || count > offset - before) __builtin_trap();
+      if (offset == before) ++offset;
+    }
+    if (offset <= before || offset > text.length) __builtin_trap();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -56,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Each conversion takes at most three argument slots; eight of them stay within the 32
   // pointers passed, also where every argument shares one list of 4-byte slots.
   if (size > 512 || std::count(data, data + size, '%') > 8) return 0;
+  WalkSpecifications(std::vector<char>(data, data + size));
   const std::string format = Prepared(data, size);
   // FormatToBufferF reads the format up to its first NUL.
   const std::string text = format.c_str();

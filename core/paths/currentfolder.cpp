@@ -1,7 +1,6 @@
 // The drive letter of the current folder.
 #include "paths/currentfolder.h"
 
-#include "strings/chars.h"
 
 char DriveLetterOf(const char* folder, uint32 length) {
   // A UNC folder (\\server\share) or a failed read (length 0) names no drive.

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstring>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -94,5 +96,33 @@ struct MemFile {
     return std::string(reinterpret_cast<const char*>(r->DataPtr()), r->Size());
   }
 };
+
+// What a container holds: (type, id) -> (name, attributes, bytes).
+using Contents = std::map<std::pair<uint32, int32>, std::tuple<std::string, uint32, std::string>>;
+
+// Opens the bytes read-only and reads every resource; false when any step fails.
+inline bool ReadContents(const Bytes& bytes, Contents* out) {
+  out->clear();
+  MemFile f(bytes, true);
+  if (f.openResult) return false;
+  int32 types = 0;
+  if (f.file.RCountTypes(&types)) return false;
+  for (int32 t = 1; t <= types; ++t) {
+    uint32 type = 0;
+    int32 count = 0;
+    if (f.file.RGetIndType(&type, t) || f.file.RCount(type, &count)) return false;
+    for (int32 i = 1; i <= count; ++i) {
+      Resource* r = nullptr;
+      int32 id = 0;
+      uint32 attributes = 0;
+      uint8 name[256];
+      if (f.file.RGetInd(type, i, &r) || r->GetInfo(&id, nullptr, name) || r->GetAttrs(&attributes))
+        return false;
+      (*out)[{type, id}] = {std::string(reinterpret_cast<char*>(name + 1), name[0]), attributes,
+                            std::string(reinterpret_cast<const char*>(r->DataPtr()), r->Size())};
+    }
+  }
+  return true;
+}
 
 }  // namespace rsrc_testing

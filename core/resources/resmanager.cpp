@@ -112,6 +112,13 @@ void StopResourceManager() {
     DK_DEBUG(kDbgSevError) << "ResFileMap::~ResFileMap. Bad Cookie Jar()";
   else if (count > 0)
     DK_DEBUG(kDbgSevWarn) << "The Resource Manager is being shut down with open files!";
+  // The files stay open and unwritten; only the records that named them go with the jar.
+  ForEachFile([](ResRefnum refnum, DKResFile*) {
+    ResClassStorage* storage = nullptr;
+    gFileMap.DisposeCookie(refnum, &storage);
+    delete storage;
+    return false;
+  });
   gFileMap.Dispose();
   ClearHandleCache();
   ThMutex lock = ResourceLock();

@@ -333,8 +333,12 @@ MgErr DKResFile::ROpen(std::unique_ptr<ResIO> io) {
   map_ = map;
   mapUsed_ = used;
   io_ = std::move(io);
+  // The header copy takes the sections as the header places them, checked against the file
+  // above; the copy's own offsets and sizes are not compared with the header's.
   Put32(offsetof(RsrcHeader, mapOffset), uint32(mapStart));
+  Put32(offsetof(RsrcHeader, mapSize), h.mapSize);
   Put32(offsetof(RsrcHeader, dataOffset), uint32(dataStart));
+  Put32(offsetof(RsrcHeader, dataSize), h.dataSize);
   Put32(offsetof(RsrcMapHead, attributes), io_->ReadOnly() ? kMapReadOnly : 0);
   const int32 types = TypeCount();
   for (int32 t = 0; t < types; ++t)

@@ -212,6 +212,10 @@ TEST(RsrcFormat, BlocksRunningPastTheDataSectionGive4) {
   MemFile g(b);
   EXPECT_EQ(g.file.RGet(kPLAT, 0, &r), kEofErr);
   EXPECT_EQ(g.Data(kDKSB, 0), "12345");
+  PutBE32(b, 52 + 28, 0xFFFFFFFF);  // the map's copy of the header claims a huge data section
+  MemFile h(b);
+  ASSERT_EQ(h.openResult, kNoErr);
+  EXPECT_EQ(h.file.RGet(kPLAT, 0, &r), kEofErr) << "the header's own size bounds the blocks";
 }
 
 }  // namespace

@@ -10,3 +10,5 @@ uint32 CurrentFolderText(char* buffer, uint32 size);
 // The drive letter of the current folder, or 0 when the folder lies on no drive (a UNC
 // folder, or one that cannot be read).
 char CurrentDriveLetter();
+// The drive letter a folder's name begins with, or 0: only a letter and a colon name one.
+char DriveLetterOf(const char* folder, uint32 length);

@@ -6,7 +6,6 @@
 
 #include <cctype>
 #include <cstring>
-#include <memory>
 #include <new>
 
 #include "diagnostics/debugstream.h"
@@ -19,13 +18,6 @@ namespace {
   throw DKExcept(code, detail, __FILE__, line);
 }
 
-std::unique_ptr<PathTextFormat> WriterFor(const char* formatName) {
-  if (!IsPathFormatName(formatName)) return nullptr;
-  if (!std::strcmp(formatName, "pathref_unix")) return std::make_unique<PathTextFormatUNIX>();
-  if (!std::strcmp(formatName, "pathref_platformindependent"))
-    return std::make_unique<PathTextFormatPlatformIndependent>();
-  return std::make_unique<PathTextFormatWin>();
-}
 
 // -1, 0 or 1 for two names: exactly (bytes, then length) or with every byte upper-cased.
 int32 CompareNames(const std::string& a, const std::string& b, bool caseExact) {
@@ -153,10 +145,18 @@ void PathRef::Append(const StringType& name) {
 
 MgErr PathRef::ToString(StringType* out, const char* formatName) const {
   if (!out) return kArgErr;
-  std::unique_ptr<PathTextFormat> writer = WriterFor(formatName);
-  if (!writer) return kNotSupportedErr;
+  if (!IsPathFormatName(formatName)) return kNotSupportedErr;
   out->clear();
-  return WritePathText(*this, *writer, *out);
+  if (!std::strcmp(formatName, "pathref_unix")) {
+    PathTextFormatUNIX writer;
+    return WritePathText(*this, writer, *out);
+  }
+  if (!std::strcmp(formatName, "pathref_platformindependent")) {
+    PathTextFormatPlatformIndependent writer;
+    return WritePathText(*this, writer, *out);
+  }
+  PathTextFormatWin writer;
+  return WritePathText(*this, writer, *out);
 }
 
 const PathRef::StringType& PathRef::DisplayText() const {

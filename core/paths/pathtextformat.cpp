@@ -22,13 +22,13 @@ void PathTextFormat::End(StringType& out, int32 count) {
 
 void PathTextFormatUNIX::BeginAbsolute(StringType& out, int32) {
   isAbsolute = true;
-  out = "/";
+  out.assign(1, '/');
 }
 void PathTextFormatUNIX::BeginRelative(StringType& out, int32 count) {
   if (count > 0)
     out.clear();
   else
-    out = ".";
+    out.assign(1, '.');
 }
 void PathTextFormatUNIX::AppendSeparator(StringType& out) { out += '/'; }
 void PathTextFormatUNIX::AppendUp(StringType& out, int32, int32) { out += ".."; }
@@ -53,7 +53,7 @@ void PathTextFormatWin::BeginAbsolute(StringType& out, int32) {
 }
 void PathTextFormatWin::BeginRelative(StringType& out, int32 count) {
   if (count == 0)
-    out = ".";
+    out.assign(1, '.');
   else
     out.clear();
 }

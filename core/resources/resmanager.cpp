@@ -8,6 +8,7 @@
 #include "diagnostics/debugstream.h"
 #include "diagnostics/dkexcept.h"
 #include "memory/memory.h"
+#include "resources/resfileio.h"
 #include "threads/thmutex.h"
 
 namespace {
@@ -148,6 +149,33 @@ MgErr ROpenResIO(std::unique_ptr<ResIO> io, ResRefnum* refnum, uint32* fileType,
   file.release();
   *refnum = cookie;
   return kNoErr;
+}
+
+MgErr ROpenFile(Path path, int32 permission, ResRefnum* refnum, uint32* fileType, uint32* creator) {
+  if (!MapReady()) return kBugErr;
+  if (fileType) *fileType = 0;
+  if (creator) *creator = 0;
+  if (!refnum || (permission != 0 && permission != 1)) return kArgErr;
+  auto io = std::make_unique<ResFileIO>();
+  if (const MgErr err = io->Open(path, permission == 1)) return err;
+  return ROpenResIO(std::move(io), refnum, fileType, creator);
+}
+
+MgErr RCreateFile(Path path, int32 replace, uint32 creator, uint32 fileType, int32 mode) {
+  if (!MapReady()) return kBugErr;
+  ResFileIO io;
+  MgErr err = io.Create(path, replace, fileType, creator, mode);
+  if (err) return err;
+  dk::rsrc::HeaderInfo empty;
+  empty.version = dk::rsrc::kWrittenVersion;
+  empty.fileType = fileType;
+  empty.creator = creator;
+  empty.mapOffset = empty.dataOffset = dk::rsrc::kHeaderSize;
+  uint8 header[dk::rsrc::kHeaderSize];
+  dk::rsrc::EncodeHeader(empty, header);
+  err = io.Write(header, dk::rsrc::kHeaderSize);
+  const MgErr closed = io.Close();
+  return err ? err : closed;
 }
 
 MgErr RCloseFile(ResRefnum refnum) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/dktypes.h"
+#include "paths/pathref.h"
 #include "resources/resfile.h"
 #include "resources/resio.h"
 
@@ -20,6 +21,11 @@ using ResRefnum = uint32;
 // are set to 0 first and to the header's values on success. On failure nothing is registered
 // and the refnum out is not written; a file that opened but could not be registered is
 // closed again and 2 returned.
+// Opens a container file: permission 0 read and write, 1 read only (others: 1).
+MgErr ROpenFile(Path path, int32 permission, ResRefnum* refnum, uint32* fileType, uint32* creator);
+// Creates a file holding the empty container (replacing an existing one when `replace` is
+// set, else failing when one exists) and closes it.
+MgErr RCreateFile(Path path, int32 replace, uint32 creator, uint32 fileType, int32 mode);
 MgErr ROpenResIO(std::unique_ptr<ResIO> io, ResRefnum* refnum, uint32* fileType, uint32* creator);
 MgErr RCloseFile(ResRefnum refnum);
 MgErr RAdd(DSHandle h, ResRefnum refnum, uint32 type, int32 id, ConstPStr name);

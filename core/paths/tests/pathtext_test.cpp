@@ -132,3 +132,23 @@ TEST(PathText, UnknownFormAndInvalidResultRaise) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text that begins with "\" takes the current drive, and only a folder that begins with a
+// letter and a colon has one: a UNC current folder gives no letter.
+TEST(PathText, CurrentDriveOnlyFromALetterAndAColon) {
+  struct Case {
+    std::string folder;
+    char drive;
+  };
+  const std::vector<Case> cases = {
+      {"C:\\work", 'C'}, {"d:", 'd'}, {"\\\\srv\\share\\dir", 0}, {"", 0}, {"1:\\x", 0}, {"C", 0}, {"::", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DriveLetterOf(c.folder.data(), static_cast<uint32>(c.folder.size())), c.drive) << c.folder;
+  }
+  EXPECT_EQ(DriveLetterOf(nullptr, 0), 0);
+}
+
+}  // namespace

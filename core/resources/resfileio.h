@@ -1,6 +1,8 @@
 // ResFileIO: the file of the file manager under an open resource file.
 #pragma once
 
+#include <vector>
+
 #include "base/dktypes.h"
 #include "files/filemanager.h"
 #include "resources/resio.h"
@@ -15,6 +17,8 @@ struct ResFileMapper {
 // Installs a mapper (nullptr: none, the default) and answers the previous one.
 const ResFileMapper* SetResFileMapper(const ResFileMapper* mapper);
 
+// Small reads are served from a read-ahead buffer: opening a container and reading its
+// resources one by one would otherwise cost a system call for each length word and block.
 class ResFileIO final : public ResIO {
  public:
   ResFileIO() = default;
@@ -41,7 +45,15 @@ class ResFileIO final : public ResIO {
   MgErr Close() override;
 
  private:
+  // Moves the file's own position to the logical one.
+  MgErr Sync();
+  void Forget() { bufferLength_ = 0; }
+
   FMFile file_ = nullptr;
+  uint64 position_ = 0;  // the logical position
+  std::vector<uint8> buffer_;
+  uint64 bufferStart_ = 0;
+  uint32 bufferLength_ = 0;
   bool readOnly_ = true;
   const uint8* image_ = nullptr;
   uint32 imageSize_ = 0;

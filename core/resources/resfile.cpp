@@ -34,7 +34,6 @@ int32 CompareIdKey(const void* key, const void* entry) {
   return a < b ? -1 : a > b ? 1 : 0;
 }
 
-uint32 BE32(const uint8* p) { return uint32(p[0]) << 24 | uint32(p[1]) << 16 | uint32(p[2]) << 8 | p[3]; }
 
 // Reads the first valid header, retrying at the appended offset for read-only files.
 MgErr ReadHeaderBytes(ResIO* io, uint8* bytes, uint64* base) {
@@ -46,7 +45,7 @@ MgErr ReadHeaderBytes(ResIO* io, uint8* bytes, uint64* base) {
   if (!io->ReadOnly()) return kNotResFileErr;
   uint8 offset[4];
   if ((err = io->SeekFromEnd(4)) || (err = io->Read(offset, 4))) return err;
-  const uint32 at = BE32(offset);
+  const uint32 at = GetBE32(offset);
   if (io->SeekFromStart(at) || io->Read(bytes, kHeaderSize) || !HeaderIsValid(bytes))
     return kNotResFileErr;
   *base = at;
@@ -239,7 +238,7 @@ MgErr DKResFile::ReadBlock(uint32 dataOffset, ResourceData** out) {
   uint32 imageSize = 0;
   if (const uint8* image = io_->Image(&imageSize)) {
     if (at + 4 > imageSize) return kEofErr;
-    const uint32 length = BE32(image + at);
+    const uint32 length = GetBE32(image + at);
     if (uint64(dataOffset) + 4 + length > h.dataSize || at + 4 + length > imageSize) return kEofErr;
     *out = new MappedResource(image + at + 4, length);
     return kNoErr;
@@ -248,7 +247,7 @@ MgErr DKResFile::ReadBlock(uint32 dataOffset, ResourceData** out) {
   MgErr err = io_->SeekFromStart(at);
   if (!err) err = io_->Read(word, 4);
   if (err) return err;
-  const uint32 length = BE32(word);
+  const uint32 length = GetBE32(word);
   if (uint64(dataOffset) + 4 + length > h.dataSize) return kEofErr;
   DSHandle data = DSNewHandle(length);
   if (!data) return kMemFullErr;

@@ -23,13 +23,6 @@ constexpr uint32 kSingleWriteLimit = 4096;
 constexpr uint32 kCopyChunk = 65536;
 constexpr uint32 kPreAllocMinimum = 10240;
 
-void PutBE32(uint32 v, uint8* p) {
-  p[0] = uint8(v >> 24);
-  p[1] = uint8(v >> 16);
-  p[2] = uint8(v >> 8);
-  p[3] = uint8(v);
-}
-uint32 BE32(const uint8* p) { return uint32(p[0]) << 24 | uint32(p[1]) << 16 | uint32(p[2]) << 8 | p[3]; }
 
 bool Overlap(uint64 a, uint64 aEnd, uint64 b, uint64 bEnd) { return a < bEnd && b < aEnd; }
 
@@ -79,7 +72,7 @@ MgErr DKResFile::PlanLayout(Layout* layout) {
     MgErr err = io_->SeekFromStart(uint64(h.dataOffset) + offset);
     if (!err) err = io_->Read(word, 4);
     if (err) return err;
-    lengths[e] = BE32(word);
+    lengths[e] = GetBE32(word);
     if (uint64(offset) + 4 + lengths[e] > h.dataSize) return kEofErr;
     if (e > 0 && offset < previousEnd) return kIoErr;
     previousEnd = uint64(offset) + 4 + lengths[e];

@@ -41,6 +41,18 @@ void Disown(DSHandle h) {
 
 }  // namespace
 
+// A resource's own reference entry, looked up under the resource lock, which it holds for
+// as long as it lives.
+struct DKResource::OwnEntry {
+  explicit OwnEntry(DKResource* resource) : lock(ResourceLock()) {
+    err = resource->file_ ? resource->file_->EntryOf(resource, &type, &entry) : kResNotFoundErr;
+  }
+  ThMutexLock lock;
+  MgErr err;
+  uint32 type = 0;
+  uint32 entry = 0;
+};
+
 bool IsResourceHandle(DSHandle h) {
   if (!h) return false;
   std::lock_guard<std::mutex> guard(Owned().lock);
@@ -105,12 +117,12 @@ MgErr DKResource::Release() {
   }
   DKResFile* file = file_;
   {
-    ThMutexLock lock(ResourceLock());
-    uint32 type = 0, entry = 0;
-    if (const MgErr err = file->EntryOf(this, &type, &entry)) {
+    const OwnEntry own(this);
+    if (own.err) {
       DK_DEBUG(kDbgSevWarn) << "Releasing a non-resource";
-      return err;
+      return own.err;
     }
+    const uint32 entry = own.entry;
     if (file->Get32(entry + offsetof(dk::rsrc::RsrcRefEntry, attributes)) & dk::rsrc::kResChanged) {
       DK_DEBUG(kDbgSevError) << "!!! Tried to release a changed resource";
       return kArgErr;
@@ -124,10 +136,9 @@ MgErr DKResource::Release() {
 }
 
 MgErr DKResource::Changed() {
-  if (!file_) return kResNotFoundErr;
-  ThMutexLock lock(ResourceLock());
-  uint32 type = 0, entry = 0;
-  if (const MgErr err = file_->EntryOf(this, &type, &entry)) return err;
+  const OwnEntry own(this);
+  if (own.err) return own.err;
+  const uint32 entry = own.entry;
   if (file_->IsReadOnly()) return kPermErr;
   const uint32 at = entry + offsetof(dk::rsrc::RsrcRefEntry, attributes);
   file_->Put32(at, file_->Get32(at) | dk::rsrc::kResChanged);
@@ -136,10 +147,9 @@ MgErr DKResource::Changed() {
 }
 
 MgErr DKResource::Detach() {
-  if (!file_) return kResNotFoundErr;
-  ThMutexLock lock(ResourceLock());
-  uint32 type = 0, entry = 0;
-  if (const MgErr err = file_->EntryOf(this, &type, &entry)) return err;
+  const OwnEntry own(this);
+  if (own.err) return own.err;
+  const uint32 entry = own.entry;
   if (file_->Get32(entry + offsetof(dk::rsrc::RsrcRefEntry, attributes)) & dk::rsrc::kResChanged) {
     DK_DEBUG(kDbgSevError) << "!!! Tried to detach a changed resource";
     return kResNotFoundErr;
@@ -153,10 +163,9 @@ MgErr DKResource::Detach() {
 }
 
 MgErr DKResource::SetAttrs(uint32 attributes) {
-  if (!file_) return kResNotFoundErr;
-  ThMutexLock lock(ResourceLock());
-  uint32 type = 0, entry = 0;
-  if (const MgErr err = file_->EntryOf(this, &type, &entry)) return err;
+  const OwnEntry own(this);
+  if (own.err) return own.err;
+  const uint32 entry = own.entry;
   if (file_->IsReadOnly()) return kPermErr;
   const uint32 at = entry + offsetof(dk::rsrc::RsrcRefEntry, attributes);
   file_->Put32(at, attributes | (file_->Get32(at) & dk::rsrc::kResChanged));
@@ -167,21 +176,18 @@ MgErr DKResource::SetAttrs(uint32 attributes) {
 MgErr DKResource::GetSize(int32* size) {
   if (!size) return kArgErr;
   *size = -1;
-  if (!file_) return kResNotFoundErr;
-  ThMutexLock lock(ResourceLock());
-  uint32 type = 0, entry = 0;
-  if (const MgErr err = file_->EntryOf(this, &type, &entry)) return err;
+  const OwnEntry own(this);
+  if (own.err) return own.err;
   *size = data_ ? int32(data_->Size()) : 0;
   return kNoErr;
 }
 
 MgErr DKResource::GetInfo(int32* id, uint32* type, PStr name) {
-  if (!file_) return kResNotFoundErr;
-  ThMutexLock lock(ResourceLock());
-  uint32 entryType = 0, entry = 0;
-  if (const MgErr err = file_->EntryOf(this, &entryType, &entry)) return err;
+  const OwnEntry own(this);
+  if (own.err) return own.err;
+  const uint32 entry = own.entry;
   if (id) *id = int32(file_->Get32(entry));
-  if (type) *type = entryType;
+  if (type) *type = own.type;
   if (name) {
     const int32 nameOffset = int32(file_->Get32(entry + offsetof(dk::rsrc::RsrcRefEntry, nameOffset)));
     if (nameOffset == -1) {
@@ -196,10 +202,9 @@ MgErr DKResource::GetInfo(int32* id, uint32* type, PStr name) {
 
 MgErr DKResource::GetAttrs(uint32* attributes) {
   if (!attributes) return kArgErr;
-  if (!file_) return kResNotFoundErr;
-  ThMutexLock lock(ResourceLock());
-  uint32 type = 0, entry = 0;
-  if (const MgErr err = file_->EntryOf(this, &type, &entry)) return err;
+  const OwnEntry own(this);
+  if (own.err) return own.err;
+  const uint32 entry = own.entry;
   *attributes = file_->Get32(entry + offsetof(dk::rsrc::RsrcRefEntry, attributes));
   return kNoErr;
 }
@@ -213,10 +218,8 @@ uint8* DKResource::DataPtr() { return file_ && data_ ? data_->Data() : nullptr; 
 bool DKResource::OwnsHandle(DSHandle h) { return file_ && data_ && data_->Owns(h); }
 
 MgErr DKResource::ForgetData() {
-  if (!file_) return kResNotFoundErr;
-  ThMutexLock lock(ResourceLock());
-  uint32 type = 0, entry = 0;
-  if (const MgErr err = file_->EntryOf(this, &type, &entry)) return err;
+  const OwnEntry own(this);
+  if (own.err) return own.err;
   if (data_) data_->Forget();
   file_->cache_.Clear();
   return kNoErr;

@@ -92,6 +92,7 @@ class DKResource final : public Resource {
 
  private:
   friend class DKResFile;
+  struct OwnEntry;
   DKResFile* file_;
   ResourceData* data_;
   uint32 token_;

@@ -16,13 +16,6 @@ namespace {
 using dk::numeric::ReadAs;
 using dk::numeric::WriteAs;
 
-uint32 BE32(const uint8* p) { return uint32(p[0]) << 24 | uint32(p[1]) << 16 | uint32(p[2]) << 8 | p[3]; }
-void PutBE32(uint32 v, uint8* p) {
-  p[0] = uint8(v >> 24);
-  p[1] = uint8(v >> 16);
-  p[2] = uint8(v >> 8);
-  p[3] = uint8(v);
-}
 void Swap32At(uint8* map, uint64 offset) { SwapBytes32(map + offset); }
 
 // The swaps of the map's fixed part: the header copy's version, offsets and sizes, and the
@@ -64,14 +57,14 @@ int32 CompareIds(const void* a, const void* b) {
 
 // The structural checks on a map in file order; true when every list lies where it must.
 bool ListsAreSound(const uint8* map, uint32 size) {
-  const uint64 typeList = BE32(map + offsetof(RsrcMapHead, typeListOffset));
-  const uint64 nameList = BE32(map + offsetof(RsrcMapHead, nameListOffset));
+  const uint64 typeList = GetBE32(map + offsetof(RsrcMapHead, typeListOffset));
+  const uint64 nameList = GetBE32(map + offsetof(RsrcMapHead, nameListOffset));
   if (typeList < kMapHeadSize) return false;
   uint64 refEnd = typeList;
   std::vector<std::pair<uint64, uint64>> names;  // start and end of each name in the map
   if (typeList != size) {
     if (typeList + kTypeCountSize > size) return false;
-    const int64 types = int64(int32(BE32(map + typeList))) + 1;
+    const int64 types = int64(int32(GetBE32(map + typeList))) + 1;
     if (types < 0) return false;
     refEnd = typeList + kTypeCountSize + uint64(types) * kTypeEntrySize;
     if (refEnd > size) return false;
@@ -81,12 +74,12 @@ bool ListsAreSound(const uint8* map, uint32 size) {
       const uint32 type = ReadAs<uint32>(entry);
       if (std::find(seen.begin(), seen.end(), type) != seen.end()) return false;
       seen.push_back(type);
-      const int64 refs = int64(int32(BE32(entry + 4))) + 1;
-      if (refs < 1 || typeList + BE32(entry + 8) != refEnd) return false;
+      const int64 refs = int64(int32(GetBE32(entry + 4))) + 1;
+      if (refs < 1 || typeList + GetBE32(entry + 8) != refEnd) return false;
       const uint64 listEnd = refEnd + uint64(refs) * kRefEntrySize;
       if (listEnd > size) return false;
       for (uint64 r = refEnd; r < listEnd; r += kRefEntrySize) {
-        const int32 nameOffset = int32(BE32(map + r + 4));
+        const int32 nameOffset = int32(GetBE32(map + r + 4));
         if (nameOffset == -1) continue;
         if (nameOffset < 0 || nameList == 0) return false;
         const uint64 start = nameList + uint64(nameOffset);
@@ -140,10 +133,10 @@ HeaderInfo DecodeHeader(const uint8* bytes) {
   h.version = int16(bytes[6] << 8 | bytes[7]);
   h.fileType = ReadAs<uint32>(bytes + 8);
   h.creator = ReadAs<uint32>(bytes + 12);
-  h.mapOffset = BE32(bytes + 16);
-  h.mapSize = BE32(bytes + 20);
-  h.dataOffset = BE32(bytes + 24);
-  h.dataSize = BE32(bytes + 28);
+  h.mapOffset = GetBE32(bytes + 16);
+  h.mapSize = GetBE32(bytes + 20);
+  h.dataOffset = GetBE32(bytes + 24);
+  h.dataSize = GetBE32(bytes + 28);
   return h;
 }
 
@@ -161,8 +154,8 @@ void EncodeHeader(const HeaderInfo& info, uint8* bytes) {
 
 MgErr CheckAndConvertMapToNative(uint8* map, uint32 size, const uint8* header) {
   if (size < kMapHeadSize || std::memcmp(map, header, 16) != 0) return kIoErr;
-  if (BE32(map + offsetof(RsrcMapHead, typeListOffset)) > size ||
-      BE32(map + offsetof(RsrcMapHead, nameListOffset)) > size)
+  if (GetBE32(map + offsetof(RsrcMapHead, typeListOffset)) > size ||
+      GetBE32(map + offsetof(RsrcMapHead, nameListOffset)) > size)
     return kIoErr;
   if (!ListsAreSound(map, size)) return kIoErr;
   SwapFixedPart(map);

@@ -105,6 +105,17 @@ void ConvertMapToFile(uint8* map, uint32 size);
 // Back from file order, for a map that was valid when it was converted to file order.
 void ConvertMapToNative(uint8* map, uint32 size);
 
+// Big-endian 32-bit numbers at any address.
+inline uint32 GetBE32(const uint8* p) {
+  return uint32(p[0]) << 24 | uint32(p[1]) << 16 | uint32(p[2]) << 8 | p[3];
+}
+inline void PutBE32(uint32 v, uint8* p) {
+  p[0] = uint8(v >> 24);
+  p[1] = uint8(v >> 16);
+  p[2] = uint8(v >> 8);
+  p[3] = uint8(v);
+}
+
 // The size in the data section of a block that holds `length` bytes.
 constexpr uint64 BlockSize(uint64 length) { return (4 + length + 3) & ~uint64(3); }
 

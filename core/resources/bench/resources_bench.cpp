@@ -42,14 +42,14 @@ Path PathOf(const std::string& native) {
   return p;
 }
 
-// Creates a container of n resources of kResourceSize bytes, spread over four types.
-void MakeContainer(Path path, int32 n) {
+// Creates a container of n resources of kResourceSize bytes, spread over `types` types.
+void MakeContainer(Path path, int32 n, int32 types = 4) {
   if (RCreateFile(path, 1, 0x4B525644, 0x42534B44, 0)) std::abort();
   ResRefnum refnum = 0;
   if (ROpenFile(path, 0, &refnum, nullptr, nullptr)) std::abort();
   for (int32 i = 0; i < n; ++i) {
     DSHandle h = DSNewHClr(kResourceSize);
-    if (RAdd(h, refnum, kTypes[i % 4], i, nullptr)) std::abort();
+    if (RAdd(h, refnum, kTypes[i % types], i, nullptr)) std::abort();
   }
   if (RCloseFile(refnum)) std::abort();
 }
@@ -116,14 +116,7 @@ BENCHMARK(BM_AddResourcesAndClose)
 void BM_AddResourcesOfOneTypeAndClose(benchmark::State& state) {
   const std::string native = NativeName("add1");
   Path p = PathOf(native);
-  for (auto _ : state) {
-    if (RCreateFile(p, 1, 0x4B525644, 0x42534B44, 0)) std::abort();
-    ResRefnum refnum = 0;
-    if (ROpenFile(p, 0, &refnum, nullptr, nullptr)) std::abort();
-    for (int32 i = 0; i < state.range(0); ++i)
-      if (RAdd(DSNewHClr(kResourceSize), refnum, kTypes[0], i, nullptr)) std::abort();
-    if (RCloseFile(refnum)) std::abort();
-  }
+  for (auto _ : state) MakeContainer(p, int32(state.range(0)), 1);
   state.SetComplexityN(state.range(0));
   FReleasePath(&p);
   std::remove(native.c_str());

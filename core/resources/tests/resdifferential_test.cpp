@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "rsrc_testing.h"
+#include "services/services.h"
 
 using namespace rsrc_testing;
 
@@ -122,12 +123,16 @@ class Differential {
 };
 
 TEST(ResFileDifferential, RandomEditsMatchTheModel) {
+  // Under the resource manager's lock, which no operation may take twice.
+  ASSERT_EQ(gResourceManagerService.Start(), kNoErr);
   for (uint32 seed : {1u, 7u, 42u, 2026u}) {
     Differential run(seed);
     for (int step = 0; step < 250 && !testing::Test::HasFatalFailure(); ++step) run.Step();
     if (!testing::Test::HasFatalFailure()) run.Finish();
-    ASSERT_FALSE(testing::Test::HasFailure()) << "seed " << seed;
+    EXPECT_FALSE(testing::Test::HasFailure()) << "seed " << seed;
+    if (testing::Test::HasFailure()) break;
   }
+  gResourceManagerService.Stop();
 }
 
 }  // namespace

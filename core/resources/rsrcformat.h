@@ -97,7 +97,7 @@ void EncodeHeader(const HeaderInfo& info, uint8* bytes);
 // offsets, every list must lie inside the map as the open map's invariants require: types
 // distinct, each with at least one entry, reference lists contiguous in type-list order right
 // behind the type list, the name list behind them, names inside the map and not shared or
-// overlapping. 6 for any violation, with the map left as it was read. Reference lists out of
+// overlapping. 6 for any violation. Reference lists out of
 // id order are sorted; two equal ids in one type give 6.
 MgErr CheckAndConvertMapToNative(uint8* map, uint32 size, const uint8* header);
 // The native map's conversion to file order (the object slots are left as they are).

@@ -1,6 +1,7 @@
 // The container format: files written byte for byte, and what opening accepts and refuses.
 #include <gtest/gtest.h>
 
+#include "diagnostics_testing.h"
 #include "rsrc_testing.h"
 
 using namespace rsrc_testing;
@@ -132,6 +133,21 @@ TEST(RsrcFormat, OpeningChecksTheHeaderAndWhereTheSectionsLie) {
       else EXPECT_EQ(types, 0) << c.what;
     }
   }
+}
+
+TEST(RsrcFormat, TheHeaderReaderGivesTheBaseOfAnAppendedContainer) {
+  MemResIO io(Appended(8), true);
+  dk::rsrc::HeaderInfo header;
+  uint64 base = 99;
+  ASSERT_EQ(DKResFile::ReadRsrcHeader(&io, &header, &base), kNoErr);
+  EXPECT_EQ(base, 8u);
+  EXPECT_EQ(header.mapOffset, 8u + 52);
+  EXPECT_EQ(header.dataOffset, 8u + 32);
+  EXPECT_EQ(header.mapSize, 128u);
+  CapturedDebugOutput debug;
+  EXPECT_EQ(DKResFile::ReadRsrcHeader(&io, nullptr, &base), kArgErr);
+  ASSERT_EQ(debug.lines.size(), 1u);
+  EXPECT_NE(debug.lines[0].find("DKResFile::ReadRsrcHeader, Bad Argument"), std::string::npos);
 }
 
 struct DamageCase {

@@ -8,6 +8,7 @@
 #include "diagnostics/debugstream.h"
 #include "files/filemanager.h"
 #include "paths/fpath.h"
+#include "strings/bytestring.h"
 
 namespace {
 
@@ -18,13 +19,8 @@ bool EndsWithLnk(const char* text, size_t length) {
 }
 
 bool EqualsIgnoringCase(const uint8* name, size_t length, const char* device) {
-  if (std::strlen(device) != length) return false;
-  for (size_t i = 0; i < length; ++i) {
-    uint8 c = name[i];
-    if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
-    if (c != static_cast<uint8>(device[i])) return false;
-  }
-  return true;
+  return RangeCaseCmp(reinterpret_cast<const char*>(name), static_cast<int32>(length), device,
+                      static_cast<int32>(std::strlen(device))) == 0;
 }
 
 bool IsDeviceName(const uint8* name, size_t length) {
@@ -33,6 +29,12 @@ bool IsDeviceName(const uint8* name, size_t length) {
   }
   return length == 4 && (EqualsIgnoringCase(name, 3, "COM") || EqualsIgnoringCase(name, 3, "LPT")) &&
          name[3] >= '0' && name[3] <= '9';
+}
+
+// An element longer than 255 bytes, or one holding a zero byte, cannot be said in a Windows
+// name: cut short, it would name another file.
+bool UsableInAName(const PathItemElement* e) {
+  return e && e->name.size() <= 255 && e->name.find('\0') == std::string::npos;
 }
 
 bool Exists(const char* name) { return dk::osfiles::Attributes(name) != dk::osfiles::kInvalidAttributes; }
@@ -66,7 +68,7 @@ MgErr FPathToOSName(Path path, char* name, int32 resolve) {
   if (!FPathIsAbsolute(path) || FPathElementCount(path) < 1) return kArgErr;
   const int32 count = FPathElementCount(path);
   uint8 element[256];
-  if (path->ElementAt(0)->name.size() > 255 || FElementName(path, 0, element) != kNoErr) return kArgErr;
+  if (!UsableInAName(path->ElementAt(0)) || FElementName(path, 0, element) != kNoErr) return kArgErr;
   std::string text;
   if (FPathKind(path) == kFAbsPath) {
     const uint8 drive = element[1];
@@ -78,9 +80,7 @@ MgErr FPathToOSName(Path path, char* name, int32 resolve) {
   if (count == 1) text += '\\';
   int32 running = element[0] + 1;
   for (int32 i = 1; i < count; ++i) {
-    // A name longer than 255 bytes is no Windows file name; cut, it would name another file.
-    const PathItemElement* e = path->ElementAt(i);
-    if (!e || e->name.size() > 255) return kArgErr;
+    if (!UsableInAName(path->ElementAt(i))) return kArgErr;
     if (FElementName(path, i, element) != kNoErr || FValidateNameChars(element, nullptr) != 0) return kArgErr;
     running += element[0] + 1;
     if (running >= kOSNameSize) {

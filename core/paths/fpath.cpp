@@ -42,25 +42,21 @@ MgErr PathText(Path p, std::string& text) {
 
 bool HasElements(Path p) { return p && p->Element() && p->Depth() > 0; }
 
+// p (or a new Path) set to the standard root of a kind; NULL on failure.
+Path StoreStandard(Path p, int32 kind) {
+  try {
+    StorePath(&p, PathRef(kind));
+    return p;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 }  // namespace
 
-Path FEmptyPath(Path p) {
-  try {
-    StorePath(&p, PathRef(kPathAbsolute));
-    return p;
-  } catch (...) {
-    return nullptr;
-  }
-}
+Path FEmptyPath(Path p) { return StoreStandard(p, kPathAbsolute); }
 
-Path FNoPath(Path p) {
-  try {
-    StorePath(&p, PathRef(kPathOther));
-    return p;
-  } catch (...) {
-    return nullptr;
-  }
-}
+Path FNoPath(Path p) { return StoreStandard(p, kPathOther); }
 
 MgErr FTextToPath(const char* text, int32 length, Path* out) {
   if (!out || length < 0 || (!text && length > 0)) return kArgErr;

@@ -10,6 +10,7 @@
 #include "diagnostics_testing.h"
 #include "files/filemanager.h"
 #include "filetestfolder.h"
+#include "paths/tests/pstr_testing.h"
 #include "services/services.h"
 #include "time/abstime.h"
 
@@ -28,13 +29,6 @@ struct FaultScope {
   FaultScope(faults::Call call, int32 skip, int32 count, uint32 error) { faults::FailCalls(call, skip, count, error); }
   ~FaultScope() { faults::StopFailing(); }
 };
-
-std::vector<uint8> P(const std::string& s) {
-  std::vector<uint8> p(1 + s.size());
-  p[0] = static_cast<uint8>(s.size());
-  std::memcpy(p.data() + 1, s.data(), s.size());
-  return p;
-}
 
 TEST(FileManager, WindowsErrorTable) {
   const std::vector<std::pair<uint32, MgErr>> table = {
@@ -70,7 +64,7 @@ TEST(FileManager, NameValidation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     char out[64] = "";
-    EXPECT_EQ(FValidateNameChars(P(c.name).data(), out), c.flags);
+    EXPECT_EQ(FValidateNameChars(PStrOf(c.name).data(), out), c.flags);
     EXPECT_EQ(std::string(out), c.chars);
   }
 }
@@ -98,6 +92,7 @@ TEST(FileManager, WindowsNamesOfPaths) {
        "C:\\" + std::string(200, 'n') + "\\" + std::string(55, 'm')},
       {"C:\\" + std::string(200, 'n') + "\\" + std::string(56, 'm'), kIoErr, ""},
       {"C:\\" + std::string(256, 'n'), kArgErr, ""},
+      {std::string("C:\\dir\\a\0b", 10), kArgErr, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.substr(0, 40));
@@ -216,6 +211,45 @@ TEST(FileManager, OpenAndCreateModesAndFailures) {
   OwnedPath device(folder.Name("com7"));
   EXPECT_EQ(FMCreate(&f, device.get(), 0, kFMWrite, kFMDenyNone, 0, 1, 0, 0), kArgErr);
   EXPECT_EQ(FMCreate(&f, old.get(), 0, kFMWriteTruncate, kFMDenyNone, 0, 1, 0, 0), kArgErr);
+}
+
+// A sharing violation is tried again after 50 ms, three attempts in all; no other failure is.
+TEST(FileManager, OpenRetriesOnlySharingViolations) {
+  FileTestFolder folder;
+  folder.WriteFile("shared.txt", "s");
+  OwnedPath p(folder.Name("shared.txt"));
+  struct Case {
+    int32 failures;
+    uint32 error;
+    MgErr err;
+    int32 attemptsLeft;  // injected failures that were never reached
+  };
+  const std::vector<Case> cases = {
+      {2, 32, kNoErr, 0},
+      {3, 32, kFileOpenErr, 0},
+      {4, 32, kFileOpenErr, 1},
+      {2, 5, kPermErr, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.failures) + " x " + std::to_string(c.error));
+    FaultScope fault(faults::Call::kOpen, 0, c.failures, c.error);
+    FMFile f = nullptr;
+    EXPECT_EQ(FMOpen(&f, p.get(), kFMRead, kFMDenyNone), c.err);
+    if (f) FMClose(f);
+    // What is left of the injected failures shows how many attempts were made.
+    int32 left = 0;
+    while (left < 5) {
+      FMFile probe = dk::osfiles::Open(folder.Name("shared.txt").c_str(), dk::osfiles::kAccessRead,
+                                       dk::osfiles::kShareRead | dk::osfiles::kShareWrite,
+                                       dk::osfiles::Disposition::kOpenExisting);
+      if (probe) {
+        dk::osfiles::Close(probe);
+        break;
+      }
+      ++left;
+    }
+    EXPECT_EQ(left, c.attemptsLeft);
+  }
 }
 
 TEST(FileManager, ExistsRemoveAndMove) {

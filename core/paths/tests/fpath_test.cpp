@@ -9,6 +9,7 @@
 #include "memory/memory.h"
 #include "paths/apppath.h"
 #include "paths/fpath.h"
+#include "paths/tests/pstr_testing.h"
 #include "services/services.h"
 
 namespace {
@@ -36,13 +37,6 @@ std::string TextOf(Path p) {
   std::string s = h ? std::string(reinterpret_cast<char*>((*h)->str), (*h)->cnt) : std::string();
   DSDisposeHandle(reinterpret_cast<DSHandle>(h));
   return s;
-}
-
-std::vector<uint8> PStrOf(const std::string& s) {
-  std::vector<uint8> p(1 + s.size());
-  p[0] = static_cast<uint8>(s.size());
-  std::memcpy(p.data() + 1, s.data(), s.size());
-  return p;
 }
 
 TEST(FPath, TextToPathNeedsAnOut) {

@@ -35,7 +35,8 @@ int32 CompareIdKey(const void* key, const void* entry) {
 }
 
 
-// Reads the first valid header, retrying at the appended offset for read-only files.
+// Reads the first valid header, retrying at the appended offset for read-only files. A header
+// cut short by the end of the file, or an appended offset past it, gives 4 (end of file).
 MgErr ReadHeaderBytes(ResIO* io, uint8* bytes, uint64* base) {
   *base = 0;
   MgErr err = io->SeekFromStart(0);
@@ -46,8 +47,9 @@ MgErr ReadHeaderBytes(ResIO* io, uint8* bytes, uint64* base) {
   uint8 offset[4];
   if ((err = io->SeekFromEnd(4)) || (err = io->Read(offset, 4))) return err;
   const uint32 at = GetBE32(offset);
-  if (io->SeekFromStart(at) || io->Read(bytes, kHeaderSize) || !HeaderIsValid(bytes))
-    return kNotResFileErr;
+  if ((err = io->SeekFromStart(at))) return err == kEofErr ? kEofErr : kNotResFileErr;
+  if ((err = io->Read(bytes, kHeaderSize))) return err;
+  if (!HeaderIsValid(bytes)) return kNotResFileErr;
   *base = at;
   return kNoErr;
 }

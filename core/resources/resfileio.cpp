@@ -75,7 +75,7 @@ MgErr ResFileIO::Read(void* buffer, uint32 count) {
     }
     if (position_ + count > bufferStart_ + bufferLength_) {
       position_ = bufferStart_ + bufferLength_;
-      return kNotResFileErr;
+      return kEofErr;
     }
     std::copy_n(buffer_.data() + (position_ - bufferStart_), count, bytes);
     position_ += count;
@@ -88,7 +88,6 @@ MgErr ResFileIO::Read(void* buffer, uint32 count) {
     int32 done = 0;
     const MgErr err = FMRead(file_, int32(chunk), &done, bytes);
     position_ += uint32(done);
-    if (err == kEofErr) return kNotResFileErr;
     if (err) return err;
     bytes += chunk;
     count -= chunk;

@@ -27,7 +27,7 @@ MgErr MemResIO::Read(void* buffer, uint32 count) {
   if (!open_) return kArgErr;
   if (count > bytes_.size() - position_) {
     position_ = bytes_.size();
-    return kNotResFileErr;
+    return kEofErr;
   }
   if (count) std::memcpy(buffer, bytes_.data() + position_, count);
   position_ += count;

@@ -5,7 +5,7 @@
 
 #include "base/dktypes.h"
 
-// The file operations a resource file needs. Reads that meet the end of the store give 13.
+// The file operations a resource file needs. Reads that meet the end of the store give 4.
 class ResIO {
  public:
   virtual ~ResIO() = default;

@@ -68,7 +68,7 @@ TEST_F(ResourceFiles, OpeningChecksItsArguments) {
   EXPECT_EQ(refnum, 5u);
   folder_.WriteFile("short.dsb", "RSRC\r\n");
   OwnedPath truncated(folder_.Name("short.dsb"));
-  EXPECT_EQ(ROpenFile(truncated.get(), 1, &refnum, nullptr, nullptr), kNotResFileErr);
+  EXPECT_EQ(ROpenFile(truncated.get(), 1, &refnum, nullptr, nullptr), kEofErr);
 }
 
 // A mapper that reads the whole file into memory.

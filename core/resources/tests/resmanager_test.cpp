@@ -73,7 +73,7 @@ TEST_F(ResourceManager, RefnumsAreCookiesAndCloseOnce) {
   EXPECT_EQ(RCloseFile(second), kNoErr);
 
   ResRefnum none = 77;
-  EXPECT_EQ(ROpenResIO(std::make_unique<MemResIO>(Bytes(10, 0), true), &none, &type, &creator), kNotResFileErr);
+  EXPECT_EQ(ROpenResIO(std::make_unique<MemResIO>(Bytes(10, 0), true), &none, &type, &creator), kEofErr);
   EXPECT_EQ(none, 77u);
   EXPECT_EQ(type, 0u);
   EXPECT_EQ(creator, 0u);

@@ -107,7 +107,7 @@ TEST(RsrcFormat, OpeningChecksTheHeaderAndWhereTheSectionsLie) {
   Bytes hugeOffsets = CodeResourceFile();
   PutBE32(hugeOffsets, 16, 0xFFFFFFF0u);
   const OpenCase cases[] = {
-      {"shorter than a header", shortFile, true, kNotResFileErr},
+      {"shorter than a header", shortFile, true, kEofErr},
       {"not RSRC", notRsrc, false, kNotResFileErr},
       {"version 2 without CR LF", withVersion(2, false), false, kNoErr},
       {"version 3 without CR LF", withVersion(3, false), false, kNotResFileErr},
@@ -120,7 +120,7 @@ TEST(RsrcFormat, OpeningChecksTheHeaderAndWhereTheSectionsLie) {
       {"empty container", EmptyContainer(), false, kNoErr},
       {"appended, read-only", Appended(8), true, kNoErr},
       {"appended, for writing", Appended(8), false, kNotResFileErr},
-      {"appended offset past the end", Appended(4000), true, kNotResFileErr},
+      {"appended offset past the end", Appended(4000), true, kEofErr},
       {"appended offset inside the stub", Appended(2), true, kNotResFileErr},
   };
   for (const OpenCase& c : cases) {

@@ -13,13 +13,12 @@ using ModuleHandle = void*;
 ModuleHandle MainProgramModule();
 // The module of that name when it is already loaded; nothing is ever loaded for this.
 ModuleHandle FindLoadedModule(const char* name);
-// The address of an exported symbol, or nullptr.
+// The address of a symbol the module exports, or nullptr. For the main program only its own
+// exports count, not those of the libraries it brought in.
 void* FindSymbol(ModuleHandle module, const char* name);
 // The full path of a loaded module (nullptr: the main program), however long; false when
 // the system cannot tell.
 bool ModuleFileName(ModuleHandle module, WString* path);
-// The module that holds the given address, or nullptr.
-ModuleHandle ModuleOfAddress(const void* address);
 
 // The name under which the system looks for a library given in Windows form.
 String PlatformLibraryName(const char* name);

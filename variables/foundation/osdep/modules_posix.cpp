@@ -3,6 +3,7 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,6 +29,28 @@ bool ReadLink(const char* link, WString* path) {
   return false;
 }
 
+// Whether the address lies in a loaded segment of the main program, the first object the
+// dynamic linker reports.
+bool InMainProgram(const void* address) {
+  struct Search {
+    std::uintptr_t address;
+    bool found;
+  } search{reinterpret_cast<std::uintptr_t>(address), false};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) -> int {
+        auto* s = static_cast<Search*>(data);
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+          if (segment.p_type != PT_LOAD) continue;
+          std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+          if (s->address >= start && s->address < start + segment.p_memsz) s->found = true;
+        }
+        return 1;  // only the first object, the main program
+      },
+      &search);
+  return search.found;
+}
+
 }  // namespace
 
 ModuleHandle MainProgramModule() {
@@ -46,7 +69,11 @@ ModuleHandle FindLoadedModule(const char* name) {
 }
 
 void* FindSymbol(ModuleHandle module, const char* name) {
-  return module ? dlsym(module, name) : nullptr;
+  if (!module) return nullptr;
+  void* symbol = dlsym(module, name);
+  // The main program's handle searches every library loaded with it; keep what it defines.
+  if (symbol && module == MainProgramModule() && !InMainProgram(symbol)) return nullptr;
+  return symbol;
 }
 
 bool ModuleFileName(ModuleHandle module, WString* path) {
@@ -60,14 +87,6 @@ bool ModuleFileName(ModuleHandle module, WString* path) {
   *path = WString(String(resolved));
   free(resolved);
   return true;
-}
-
-ModuleHandle ModuleOfAddress(const void* address) {
-  Dl_info info{};
-  if (!dladdr(address, &info) || !info.dli_fname) return nullptr;
-  void* module = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
-  if (module) dlclose(module);
-  return module;
 }
 
 String PlatformLibraryName(const char* name) {

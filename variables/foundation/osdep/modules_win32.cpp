@@ -30,16 +30,6 @@ bool ModuleFileName(ModuleHandle module, WString* path) {
   return false;
 }
 
-ModuleHandle ModuleOfAddress(const void* address) {
-  HMODULE module = nullptr;
-  if (!GetModuleHandleExA(
-          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-          static_cast<const char*>(address), &module)) {
-    return nullptr;
-  }
-  return module;
-}
-
 String PlatformLibraryName(const char* name) { return String(name); }
 
 }  // namespace kv::hbq::osdep

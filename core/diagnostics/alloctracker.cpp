@@ -1,4 +1,4 @@
-// AllocTracker: live blocks in an AVL tree by address, their records in allocation order.
+// AllocTracker: live blocks in an AVL tree by address, each with its allocation record.
 // Bookkeeping comes from the plain C heap so that tracking never recurses into the allocators
 // it watches; a tracker that cannot allocate deactivates itself instead of failing the caller.
 #include "diagnostics/alloctracker.h"
@@ -18,22 +18,17 @@
 
 namespace {
 
-struct TrackRecord {
-  TrackRecord* prev;
-  TrackRecord* next;
-  size_t size;
-  const char* file;
-  int32 line;
-  uint32 allocNumber;
-  StackChainFS<35> stack;
-};
-
+// One live block: its place in the tree and its allocation record, in one heap block.
 struct TreeNode {
   uintptr_t address;
-  TrackRecord* newest;
   TreeNode* left;
   TreeNode* right;
   int height;
+  uint32 allocNumber;
+  size_t size;
+  const char* file;
+  int32 line;
+  StackChainFS<35> stack;
 };
 
 enum DeactivateReason { kSamePointerTwice = 1, kInternalFreeError = 2, kInternalOutOfMemory = 3 };
@@ -131,6 +126,7 @@ void FreeTree(TreeNode* root) {
       root = l;
     } else {
       TreeNode* next = root->right;
+      root->~TreeNode();
       std::free(root);
       root = next;
     }
@@ -160,9 +156,6 @@ struct AllocTracker::State {
   uint32 allocNumber = 0;
   int32 live = 0;
   TreeNode* root = nullptr;
-  TreeNode* spare = nullptr;
-  TrackRecord* first = nullptr;
-  TrackRecord* last = nullptr;
   TrackerOutputProc proc = &SendToDebugger;
   void* context = nullptr;
   char title[50] = {};
@@ -180,18 +173,9 @@ struct AllocTracker::State {
     proc(line, context);
   }
 
-  void Unlink(TrackRecord* r) {
-    (r->prev ? r->prev->next : first) = r->next;
-    (r->next ? r->next->prev : last) = r->prev;
-    std::free(r);
-  }
-
   void FreeContents() {
     FreeTree(root);
     root = nullptr;
-    std::free(spare);
-    spare = nullptr;
-    while (first) Unlink(first);
   }
 
   void Deactivate(DeactivateReason reason) {
@@ -229,7 +213,7 @@ void FormatDump(const uint8* bytes, size_t n, char* out, size_t size) {
 }  // namespace
 
 void AllocTracker::State::PrintEntry(const TreeNode* node) {
-  const TrackRecord& r = *node->newest;
+  const TreeNode& r = *node;
   ++printed;
   Print("----------------------\nFile %-15s; Line %-5lu # ", r.file ? r.file : "",
         static_cast<unsigned long>(r.line));
@@ -318,10 +302,7 @@ void AllocTracker::Start(int32 framesToSkip) {
   if (!state) return;
   new (state) State;
   state->lock = CreatePlatformMutex();
-  state->spare = static_cast<TreeNode*>(std::malloc(sizeof(TreeNode)));
-  if (!state->lock || !state->spare) {
-    if (state->lock) DestroyPlatformMutex(state->lock);
-    std::free(state->spare);
+  if (!state->lock) {
     state->~State();
     std::free(state);
     return;
@@ -346,25 +327,25 @@ void AllocTracker::Shutdown() {
 void AllocTracker::Record(const void* address, size_t size, const char* file, int32 line) {
   State* s = state_;
   if (!s) return;
-  StackChainFS<35> stack;
-  stack.Capture(s->framesToSkip);
+  // The entry is made and its stack captured before the lock is taken.
+  auto* node = static_cast<TreeNode*>(std::malloc(sizeof(TreeNode)));
+  if (node) {
+    new (node) TreeNode{reinterpret_cast<uintptr_t>(address), nullptr, nullptr, 1, 0, size, file,
+                        line, {}};
+    node->stack.Capture(s->framesToSkip);
+  }
   StateLock hold(s);
-  if (s->deactivated) return;
+  if (s->deactivated) {
+    std::free(node);
+    return;
+  }
   ++s->allocNumber;
   ++s->live;
-  auto* record = static_cast<TrackRecord*>(std::malloc(sizeof(TrackRecord)));
-  TreeNode* node = static_cast<TreeNode*>(std::malloc(sizeof(TreeNode)));
-  if (!node) std::swap(node, s->spare);
-  if (!record || !node) {
-    std::free(record);
-    std::free(node);
+  if (!node) {
     s->Deactivate(kInternalOutOfMemory);
     return;
   }
-  new (record) TrackRecord{s->last, nullptr, size, file, line, s->allocNumber, stack};
-  (s->last ? s->last->next : s->first) = record;
-  s->last = record;
-  *node = TreeNode{reinterpret_cast<uintptr_t>(address), record, nullptr, nullptr, 1};
+  node->allocNumber = s->allocNumber;
   TreeNode* existing = nullptr;
   s->root = Insert(s->root, node, &existing);
   if (existing) {
@@ -372,11 +353,6 @@ void AllocTracker::Record(const void* address, size_t size, const char* file, in
     s->Print("Duplicate pointer first returned in this context:\n");
     s->PrintEntry(existing);
     s->Deactivate(kSamePointerTwice);
-    return;
-  }
-  if (!s->spare) {
-    s->spare = static_cast<TreeNode*>(std::malloc(sizeof(TreeNode)));
-    if (!s->spare) s->Deactivate(kInternalOutOfMemory);
   }
 }
 
@@ -389,7 +365,7 @@ void AllocTracker::Forget(const void* address) {
   s->root = Remove(s->root, reinterpret_cast<uintptr_t>(address), &removed);
   if (!removed) return;
   --s->live;
-  s->Unlink(removed->newest);
+  removed->~TreeNode();
   std::free(removed);
 }
 

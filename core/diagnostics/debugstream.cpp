@@ -26,6 +26,8 @@ TerminateHook SetTerminateHook(TerminateHook hook) {
   return gTerminate.exchange(hook ? hook : &DefaultTerminate);
 }
 
+void WriteDebuggerText(const char* text) { gSink.load()(kDbgSevTrace, text ? text : ""); }
+
 void DebugOutputCore(const char* file, int32 line, int32 severity, const char* text) {
   if (severity < kDbgSevWarn) return;
   char formatted[1024];

@@ -5,7 +5,6 @@
 
 #include "com/globalmem.h"
 #include "coretypes/codepage.h"
-#include "osdep/modules.h"
 #include "provider/desktop.h"
 #include "provider/enumerators.h"
 #include "provider/moniker.h"
@@ -219,14 +218,7 @@ HRESULT CpzItemUI::GetHelp(std::uint32_t kind, BSTR* text, std::uint32_t* number
     }
     case 3:
       if (help3Number == 0) return S_FALSE;
-      if (help3Text.empty()) {
-        kv::hbq::WString path;
-        if (kv::hbq::osdep::ModuleFileName(
-                kv::hbq::osdep::ModuleOfAddress(reinterpret_cast<const void*>(&RegisteredClipboardFormats)),
-                &path)) {
-          help3Text = path;
-        }
-      }
+      if (help3Text.empty()) help3Text = OwnModulePath();
       if (help3Text.empty()) return E_FAIL;
       *text = BstrAlloc(help3Text.c_str());
       *number = help3Number;

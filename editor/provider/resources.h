@@ -30,6 +30,10 @@ const ResourceCalls& Resources();
 const ResourceCalls& SystemResourceCalls();
 ResourceCalls SetResourceCalls(const ResourceCalls& calls);
 
+// The full path of the plug-in's own module file, widened with the ANSI code page; empty when
+// the system cannot tell.
+kv::hbq::WString OwnModulePath();
+
 // Resource r of the explorer's libraries: the language library, then, when that is missing
 // and the language is not English, "KvPraxoRes.dll", then, while nothing was found,
 // "PzPraxo.dll". Empty text or a null icon when no library holds it.

@@ -55,6 +55,13 @@ HICON Icon(void* library, std::uint32_t id) {
 
 }  // namespace
 
+kv::hbq::WString OwnModulePath() {
+  char path[MAX_PATH];
+  DWORD length = GetModuleFileNameA(OwnModule(), path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return kv::hbq::WString();
+  return kv::hbq::AnsiToWide(path, path + length);
+}
+
 const ResourceCalls& SystemResourceCalls() {
   static const ResourceCalls calls{&Library, &String, &Icon};
   return calls;

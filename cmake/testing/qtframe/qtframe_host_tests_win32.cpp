@@ -19,7 +19,8 @@ class QtPlugin : public testing::Test {
     qtBeforeLoad = !LoadedModulePath(L"Qt5Core.dll").empty();
     HMODULE plugin = LoadLibraryExW((folder + L"\\qtframe_plugin.dll").c_str(), nullptr,
                                     LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (plugin) show = reinterpret_cast<QtFrameShowFn>(GetProcAddress(plugin, "QtFrameShow"));
+    if (plugin) show = reinterpret_cast<QtFrameShowFn>(
+        reinterpret_cast<void*>(GetProcAddress(plugin, "QtFrameShow")));
   }
 
   static QtFrameResult Show(const char* text) {

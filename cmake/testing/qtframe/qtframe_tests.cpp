@@ -5,7 +5,12 @@
 #include <QDomDocument>
 #include <QFontDatabase>
 
+#include <ostream>
+
 #include "frameform.h"
+
+// Failure messages show QStrings as text.
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 TEST(QtFrame, RunsOffscreenWithTheInstalledFonts) {
   EXPECT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));

@@ -5,6 +5,7 @@
 if(DK_WIN32)
   if(NOT DK_QT5_WIN32_PREFIX)
     set(_dk_qt_conf "${CMAKE_CURRENT_LIST_DIR}/qt5-win32.conf")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_dk_qt_conf}")
     file(STRINGS "${_dk_qt_conf}" _dk_qt_version REGEX "^version=")
     string(REPLACE "version=" "" _dk_qt_version "${_dk_qt_version}")
     file(SHA256 "${_dk_qt_conf}" _dk_qt_hash)

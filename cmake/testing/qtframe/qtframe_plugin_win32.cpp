@@ -52,7 +52,7 @@ void StartQt() {
 extern "C" __declspec(dllexport) int32_t __cdecl QtFrameShow(const char* utf8, QtFrameResult* out) {
   if (!utf8 || !out) return -1;
   std::call_once(started, StartQt);
-  QMetaObject::invokeMethod(
+  const bool ran = QMetaObject::invokeMethod(
       app,
       [utf8, out] {
         FrameForm form;
@@ -67,5 +67,5 @@ extern "C" __declspec(dllexport) int32_t __cdecl QtFrameShow(const char* utf8, Q
                     std::min<size_t>(size_t(platform.size()), sizeof out->platform - 1));
       },
       Qt::BlockingQueuedConnection);
-  return 0;
+  return ran ? 0 : -1;
 }

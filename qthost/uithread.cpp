@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 #include <system_error>
 #include <thread>
 
@@ -13,6 +14,12 @@
 #include "qthost/threadid.h"
 
 namespace loomhost {
+namespace {
+
+// The longest a waiting caller sleeps without looking at the done flag.
+constexpr int kWaitBoundMs = 10;
+
+}  // namespace
 
 bool QtUserInterfaceThread::Start() {
   try {
@@ -74,7 +81,11 @@ bool QtUserInterfaceThread::IsCurrent() const {
 
 void QtUserInterfaceThread::WaitUntilDone(QEventLoop& loop) {
   // The flag is read afresh before every pass; the Qt GUI thread wakes this thread's dispatcher
-  // after setting it, and a wake-up that comes before the wait is kept by the dispatcher.
+  // after setting it, and a wake-up that comes before the wait is kept by the dispatcher. A
+  // dispatcher that delivers posted events once per pass (Windows) can pass over a wake-up that
+  // comes while this wait runs inside such a delivery: a coarse timer bounds the wait then.
+  QTimer bound;
+  bound.start(kWaitBoundMs);
   while (!done_.load(std::memory_order_acquire))
     loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   std::lock_guard lock(wakeLock_);

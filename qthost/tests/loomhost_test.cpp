@@ -67,6 +67,17 @@ std::uint32_t QtThreadId() {
   return gFactoryThread;
 }
 
+// The Qt GUI thread's filter handed an event, as its dispatcher hands it each native one.
+void FeedTheFilter() {
+  QWidget* none = nullptr;
+  gHost->CreateWidget(
+      [] {
+        testing::FeedNonActivationEvent();
+        return static_cast<QWidget*>(nullptr);
+      },
+      &none);
+}
+
 int State() {
   int state = -1;
   EXPECT_EQ(Host()->GetSwitchState(&state), S_OK);
@@ -287,20 +298,14 @@ TEST(Loomhost, SwitchStatesForEachThread) {
   // Before any GetLoomhost, and then before the filter has seen a native event: ignored.
   SwitchingThreads(CurrentThreadId());
   EXPECT_EQ(CurrentSwitchState(), NoSwitch);
-  ILoomhost* host = Host();
+  ASSERT_NE(Host(), nullptr);
   const std::uint32_t loader = CurrentThreadId();
   const std::uint32_t qt = QtThreadId();
   if (QtGUIThreadId() == 0) {
     SwitchingThreads(loader);
     EXPECT_EQ(State(), NoSwitch);
   }
-  QWidget* none = nullptr;
-  host->CreateWidget(
-      [] {
-        testing::FeedNonActivationEvent();
-        return static_cast<QWidget*>(nullptr);
-      },
-      &none);
+  FeedTheFilter();
   ASSERT_EQ(QtGUIThreadId(), qt);
 
   const std::uint32_t other = loader + qt + 1;
@@ -335,15 +340,9 @@ TEST(Loomhost, SwitchStatesForEachThread) {
 
 TEST(Loomhost, SwitchingThreadsFromAnUnexpectedThreadIsReportedAndTheProcessGoesOn) {
   testing::RecordReports();
-  ILoomhost* host = Host();
+  ASSERT_NE(Host(), nullptr);
   const std::uint32_t loader = CurrentThreadId();
-  QWidget* none = nullptr;
-  host->CreateWidget(
-      [] {
-        testing::FeedNonActivationEvent();
-        return static_cast<QWidget*>(nullptr);
-      },
-      &none);
+  FeedTheFilter();
   ASSERT_NE(QtGUIThreadId(), 0u);
   EXPECT_TRUE(testing::RecordedReports().empty());
 
@@ -362,18 +361,12 @@ TEST(Loomhost, AnApplicationThatExistsIsKeptAndTheFilterGoesOnTheQtThread) {
   // process.
   static int argc = 0;
   auto* app = new QApplication(argc, nullptr);
-  ILoomhost* host = Host();
+  ASSERT_NE(Host(), nullptr);
   EXPECT_EQ(QCoreApplication::instance(), app);
   EXPECT_EQ(app->thread(), QThread::currentThread());
   const std::uint32_t qt = QtThreadId();
   EXPECT_NE(qt, CurrentThreadId());
-  QWidget* none = nullptr;
-  host->CreateWidget(
-      [] {
-        testing::FeedNonActivationEvent();
-        return static_cast<QWidget*>(nullptr);
-      },
-      &none);
+  FeedTheFilter();
   EXPECT_EQ(QtGUIThreadId(), qt);
 }
 

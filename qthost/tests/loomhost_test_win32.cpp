@@ -1,15 +1,25 @@
 // Windows messages: WM_ACTIVATEAPP reaching the Qt GUI thread's filter, and a host window that
 // the Qt GUI thread talks to while the host thread waits for a widget.
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
+#include <QVariant>
 #include <atomic>
 
 #include "harness/hostharness.h"
 #include "qthost/loomhost.h"
 #include "qthost/switchstate.h"
 #include "qthost/threadid.h"
+
+namespace loomhost {
+namespace {
+
+constexpr dk::com::HRESULT kOk = dk::com::S_OK;
+
+}  // namespace
+}  // namespace loomhost
+
+// The system headers come last: their result-code macros would hide the COM base's constants.
+#include <windows.h>
 
 namespace loomhost {
 namespace {
@@ -30,7 +40,7 @@ int State() {
 }
 
 TEST(LoomhostWindows, ActivationMessagesOfTheQtThreadSetTheSwitchState) {
-  ASSERT_EQ(GetLoomhost(&gHost, nullptr), dk::com::S_OK);
+  ASSERT_EQ(GetLoomhost(&gHost, nullptr), kOk);
   QWidget* none = nullptr;
   gHost->CreateWidget(&RecordThread, &none);
   const DWORD loader = GetCurrentThreadId();
@@ -80,9 +90,9 @@ TEST(LoomhostWindows, TheWaitingHostThreadAnswersItsWindowsMessages) {
                                 HWND_MESSAGE, nullptr, windowClass.hInstance, nullptr);
   ASSERT_NE(gHostWindow, nullptr);
 
-  ASSERT_EQ(GetLoomhost(&gHost, nullptr), dk::com::S_OK);
+  ASSERT_EQ(GetLoomhost(&gHost, nullptr), kOk);
   QWidget* widget = nullptr;
-  ASSERT_EQ(gHost->CreateWidget(&AsksTheHostWindow, &widget), dk::com::S_OK);
+  ASSERT_EQ(gHost->CreateWidget(&AsksTheHostWindow, &widget), kOk);
   ASSERT_NE(widget, nullptr);
   EXPECT_EQ(widget->property("answer").toULongLong(), GetCurrentThreadId());
   DestroyWindow(gHostWindow);

@@ -3,8 +3,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QByteArray>
-#include <cstdio>
-#include <cstdlib>
 #include <future>
 
 #include "exceptions/report.h"
@@ -107,10 +105,5 @@ void FeedNonActivationEvent() {
                                                           nullptr, nullptr);
 }
 
-void ExitTestProgram(int result) {
-  std::fflush(stdout);
-  std::fflush(stderr);
-  std::_Exit(result);
-}
 
 }  // namespace loomhost::testing

@@ -242,7 +242,6 @@ void NumoraLexer::String() {
     }
   }
   match('\'');
-  consume();
 }
 
 void NumoraLexer::Ellipsis() {

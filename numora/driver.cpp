@@ -29,14 +29,9 @@ namespace {
 
 constexpr const char* kBadAllocation = "bad allocation";
 
-struct Failure {
-  int32 code;
-  std::string text;
-};
+}  // namespace
 
-// The code and text of the exception being handled, by the first entry of the table that
-// matches it.
-Failure CurrentFailure() {
+ParseFailure CurrentParseFailure() {
   try {
     throw;
   } catch (antlr::CharStreamIOException& e) {
@@ -75,6 +70,8 @@ Failure CurrentFailure() {
     return {kStandardExceptionCode, "unknown exception"};
   }
 }
+
+namespace {
 
 std::string OutputFailureText(MgErr err) {
   return err == kMemFullErr ? kBadAllocation : "host memory error " + std::to_string(err);
@@ -126,7 +123,7 @@ void RunParse(const ParseRequest& request, const HostMemory& host) {
       }
     }
   } catch (...) {
-    const Failure failure = CurrentFailure();
+    const ParseFailure failure = CurrentParseFailure();
     *request.code = failure.code;
     *request.negatedCode = -failure.code;
     errorStream << failure.text << '\n';

@@ -1,6 +1,8 @@
 // ParseScript: one parse of a host string into the outputs the host asked for.
 #pragma once
 
+#include <string>
+
 #include "base/dktypes.h"
 #include "hostmemory.h"
 
@@ -24,6 +26,14 @@ constexpr int32 kStandardExceptionCode = 14;
 
 // The stack the parse runs on, whatever the caller's thread has.
 constexpr size_t kParseStackBytes = size_t{32} << 20;
+
+// The code and text the driver reports for the exception being handled (call only inside a
+// catch block): the first matching entry of its exception table.
+struct ParseFailure {
+  int32 code;
+  std::string text;
+};
+ParseFailure CurrentParseFailure();
 
 // Runs the parse on a stack of kParseStackBytes and writes the outputs. Never throws.
 void ParseScript(const ParseRequest& request, const HostMemory& host) noexcept;

@@ -37,6 +37,8 @@ file(GLOB antlr_sources "${DK_ANTLR_ROOT}/lib/cpp/src/*.cpp")
 list(FILTER antlr_sources EXCLUDE REGEX "/dll\\.cpp$")
 add_library(antlr_runtime STATIC ${antlr_sources})
 target_include_directories(antlr_runtime SYSTEM PUBLIC "${DK_ANTLR_ROOT}/lib/cpp")
-# The 2007 sources predate today's headers: they rely on <cstring> and <cstdio> arriving
-# through other headers, and on the language of their day.
-target_compile_options(antlr_runtime PRIVATE -std=gnu++20 -include cstring -include cstdio -w)
+# The 2007 sources predate today's headers: they, and the runtime's headers in every file that
+# includes them, rely on <cstring> and <cstdio> arriving through other headers; the runtime's
+# own files also on the language of their day.
+target_compile_options(antlr_runtime PUBLIC "SHELL:-include cstring" "SHELL:-include cstdio")
+target_compile_options(antlr_runtime PRIVATE -std=gnu++20 -w)

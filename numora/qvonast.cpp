@@ -15,6 +15,12 @@ thread_local std::vector<antlr::RefBaseAST>* tPending = nullptr;
 
 }  // namespace
 
+// GCC follows the inlined reference counts of the loop below into a path where the vector's
+// copy frees the node that `ref` still counts, which cannot happen: `ref` holds a count of its
+// own until the end of its iteration.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpragmas"
+#pragma GCC diagnostic ignored "-Wuse-after-free"
 QvonAST::~QvonAST() {
   if (!down && !right) return;
   std::vector<antlr::RefBaseAST> own;
@@ -41,6 +47,7 @@ QvonAST::~QvonAST() {
   }
   tPending = nullptr;
 }
+#pragma GCC diagnostic pop
 
 void QvonAST::initialize(antlr::RefToken t) {
   antlr::CommonAST::initialize(t);

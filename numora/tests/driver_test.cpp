@@ -36,7 +36,9 @@ struct Outputs {
 
   explicit Outputs(std::string_view text) {
     FailRequest(-1);
-    if (!text.empty()) EXPECT_EQ(CopyStringToHandle(FaultyMemory(), text, &script), kNoErr);
+    if (!text.empty()) {
+      EXPECT_EQ(CopyStringToHandle(FaultyMemory(), text, &script), kNoErr);
+    }
   }
   ~Outputs() {
     if (table && DSCheckHandle(table) == kNoErr && DSHandleByteSize(table) >= kNodeTableHeader) {
@@ -173,7 +175,9 @@ TEST(Driver, EveryFailedHostRequestIsReportedAndLeaksNothing) {
         } else {
           EXPECT_EQ(out.code, expectedCode);
         }
-        if (out.table) EXPECT_EQ(DSCheckHandle(out.table), kNoErr);
+        if (out.table) {
+          EXPECT_EQ(DSCheckHandle(out.table), kNoErr);
+        }
       }
       EXPECT_EQ(LiveHandles(), base);
     }

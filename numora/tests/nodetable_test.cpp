@@ -79,7 +79,9 @@ TEST(NodeTable, OneNodeIsThirtyOneBytesOnTheHost) {
   FailRequest(-1);
   ASSERT_EQ(WriteNodeTable(root, &table, FaultyMemory()), kNoErr);
   EXPECT_EQ(DSHandleByteSize(table), 4 + record::kSize);
-  if (sizeof(DSHandle) == 4) EXPECT_EQ(DSHandleByteSize(table), 31u);
+  if (sizeof(DSHandle) == 4) {
+    EXPECT_EQ(DSHandleByteSize(table), 31u);
+  }
   const std::vector<Record> r = Decode(table);
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0].parent, 0);

@@ -1,8 +1,9 @@
 # The ANTLR 2.7.7 C++ runtime as the target `antlr_runtime`: natively Debian's position-
-# independent archive; for win32 the same version's source, fetched into the build tree
-# with apt-get source and compiled for the target.
+# independent archive; for win32, and for 32-bit native trees (the -m32 fuzzing build), which
+# the 64-bit archive cannot serve, the same version's source, fetched into the build tree with
+# apt-get source and compiled for the target.
 
-if(NOT DK_WIN32)
+if(NOT DK_WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 8)
   find_path(DK_ANTLR_INCLUDE antlr/CharScanner.hpp REQUIRED)
   find_library(DK_ANTLR_PIC NAMES libantlr-pic.a antlr-pic REQUIRED)
   add_library(antlr_runtime STATIC IMPORTED GLOBAL)

@@ -18,9 +18,10 @@ thread_local std::vector<antlr::RefBaseAST>* tPending = nullptr;
 // GCC follows the inlined reference counts of the loop below into a path where the vector's
 // copy frees the node that `ref` still counts, which cannot happen: `ref` holds a count of its
 // own until the end of its iteration.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpragmas"
 #pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
 QvonAST::~QvonAST() {
   if (!down && !right) return;
   std::vector<antlr::RefBaseAST> own;
@@ -47,7 +48,9 @@ QvonAST::~QvonAST() {
   }
   tPending = nullptr;
 }
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 void QvonAST::initialize(antlr::RefToken t) {
   antlr::CommonAST::initialize(t);

@@ -7,46 +7,57 @@
 namespace numora {
 namespace {
 
-// Releasing a node releases its first child and next sibling, whose destructors would
-// release theirs in turn: one nested call per node of a sibling chain. Instead, the outermost
-// destructor on a thread keeps a list of pending references on its own stack and drops them
-// one at a time; the destructors this triggers only add their references to that list.
-thread_local std::vector<antlr::RefBaseAST>* tPending = nullptr;
+// Whether the reference held by the caller is the node's only one. The runtime's count is
+// read through its public record: asking for the record counts one more reference.
+bool OnlyReference(const antlr::AST* node) {
+  antlr::ASTRef* record = antlr::ASTRef::getRef(node);
+  const bool only = record->count == 2;
+  record->decrement();
+  return only;
+}
 
 }  // namespace
 
-// GCC follows the inlined reference counts of the loop below into a path where the vector's
-// copy frees the node that `ref` still counts, which cannot happen: `ref` holds a count of its
-// own until the end of its iteration.
+// Releasing a node releases its first child and next sibling, whose destructors would
+// release theirs in turn: one nested call per node of a sibling chain. Instead the references
+// go into a list; before the list drops a node's last reference it takes the node's own
+// children and sibling into the list, so that the node's destructor finds nothing to release.
+// Every node of a tree is a QvonAST (the parser's factory makes no other kind).
+//
+// GCC follows the inlined reference counts into a path where the list's copy frees the node
+// that `ref` still counts, which cannot happen: `ref` holds a count of its own until the end
+// of its iteration.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuse-after-free"
 #endif
 QvonAST::~QvonAST() {
   if (!down && !right) return;
-  std::vector<antlr::RefBaseAST> own;
-  std::vector<antlr::RefBaseAST>* pending = tPending ? tPending : &own;
-  // A failed push leaves the reference in the member, released by the ordinary recursion:
-  // correct, only not bounded.
+  std::vector<antlr::RefBaseAST> pending;
+  // When the list cannot grow, the members are released by the ordinary recursion: correct,
+  // only not bounded.
   try {
-    if (down) {
-      pending->push_back(down);
-      down = antlr::RefBaseAST();
-    }
-    if (right) {
-      pending->push_back(right);
-      right = antlr::RefBaseAST();
+    pending.reserve(16);
+    pending.push_back(down);
+    down = antlr::RefBaseAST();
+    pending.push_back(right);
+    right = antlr::RefBaseAST();
+    while (!pending.empty()) {
+      antlr::RefBaseAST ref = pending.back();
+      pending.pop_back();
+      if (!ref || !OnlyReference(ref.get())) continue;
+      QvonAST* node = static_cast<QvonAST*>(ref.get());
+      if (node->down) {
+        pending.push_back(node->down);
+        node->down = antlr::RefBaseAST();
+      }
+      if (node->right) {
+        pending.push_back(node->right);
+        node->right = antlr::RefBaseAST();
+      }
     }
   } catch (...) {
-    return;
   }
-  if (pending != &own) return;
-  tPending = &own;
-  while (!own.empty()) {
-    antlr::RefBaseAST ref = std::move(own.back());
-    own.pop_back();
-  }
-  tPending = nullptr;
 }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop

@@ -48,11 +48,15 @@ struct EngineState {
   UserEventRef nextUserEvent = 1;
   std::vector<std::pair<CleanupProc, void*>> cleanupProcs;
   std::map<int32, void*> classInstances;
+
+  ~EngineState() {
+    for (DkVariant* variant : variants) delete variant;
+  }
 };
 
 EngineState& State() {
-  static EngineState* state = new EngineState;  // lives as long as the engine is loaded
-  return *state;
+  static EngineState state;
+  return state;
 }
 
 std::string TextOf(LStrHandle text) {

@@ -17,8 +17,8 @@ struct Recorder {
 };
 
 Recorder& TheRecorder() {
-  static Recorder* recorder = new Recorder;  // lives as long as the engine is loaded
-  return *recorder;
+  static Recorder recorder;
+  return recorder;
 }
 
 }  // namespace

@@ -22,8 +22,15 @@ using namespace kv::hbq::dk;
 // Seconds from 1 January 1904 to 1 January 1970, both UTC.
 constexpr double kEpoch1904To1970 = 2082844800.0;
 
-// The engine's handle calls need the data zone from the moment it is loaded.
-const MgErr gMemoryStarted = gMemoryManagerService.Start();
+// The engine's handle calls need the data zone from the moment it is loaded until it is
+// unloaded, when the zone and every handle left in it are given back.
+struct DataZone {
+  MgErr started = gMemoryManagerService.Start();
+  ~DataZone() {
+    if (started == kNoErr) gMemoryManagerService.Stop();
+  }
+};
+const DataZone gDataZone;
 
 }  // namespace
 
@@ -64,7 +71,7 @@ MgErr AZDisposeHandle(UHandle handle) { return DSDisposeHandle(handle); }
 
 MgErr NumericArrayResize(int32 typeCode, int32 numDims, UHandle* handle, size_t count) {
   if (auto failure = dkrt::RecordCall("NumericArrayResize")) return *failure;
-  if (gMemoryStarted != kNoErr) return kMemFullErr;
+  if (gDataZone.started != kNoErr) return kMemFullErr;
   if (!handle || numDims < 1 || !IsNumericType(typeCode)) return kArgErr;
   size_t elementSize = static_cast<size_t>(NumSize(typeCode));
   size_t header = static_cast<size_t>(numDims) * sizeof(int32);

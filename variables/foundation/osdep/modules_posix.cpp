@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "osdep/modules.h"
+#include "osdep/systempath.h"
 
 namespace kv::hbq::osdep {
 namespace {
@@ -16,13 +17,14 @@ bool EndsWithDll(const char* name, std::size_t length) {
   return length > 4 && strcasecmp(name + length - 4, ".dll") == 0;
 }
 
+// The link's target in Windows form.
 bool ReadLink(const char* link, WString* path) {
   for (std::size_t room = 256; room <= (1u << 20); room *= 2) {
     String buffer(room, '\0');
     ssize_t length = readlink(link, &buffer[0], room);
     if (length < 0) return false;
     if (static_cast<std::size_t>(length) < room) {
-      *path = WString(String(buffer.c_str(), static_cast<std::size_t>(length)));
+      *path = WindowsPathOf(String(buffer.c_str(), static_cast<std::size_t>(length)));
       return true;
     }
   }
@@ -84,20 +86,46 @@ bool ModuleFileName(ModuleHandle module, WString* path) {
   }
   char* resolved = realpath(map->l_name, nullptr);
   if (!resolved) return false;
-  *path = WString(String(resolved));
+  *path = WindowsPathOf(String(resolved));
   free(resolved);
   return true;
 }
 
 String PlatformLibraryName(const char* name) {
   std::size_t length = std::strlen(name);
-  if (!EndsWithDll(name, length) || std::strchr(name, '/') || std::strchr(name, '\\')) {
-    return String(name);
-  }
-  String file("lib");
-  file.append(name, length - 4);
+  if (!EndsWithDll(name, length)) return String(name);
+  const char* slash = std::strrchr(name, '/');
+  std::size_t leaf = slash ? static_cast<std::size_t>(slash + 1 - name) : 0;
+  String file(name, leaf);
+  file.append("lib");
+  file.append(name + leaf, length - leaf - 4);
   file.append(".so");
   return file;
+}
+
+ModuleHandle LoadModule(const WString& path, bool, std::int32_t* error) {
+  constexpr std::int32_t kPathNotFound = 3;
+  constexpr std::int32_t kModuleNotFound = 126;
+  String systemPath;
+  if (path.empty() || !SystemPathOf(path, &systemPath)) {
+    *error = kPathNotFound;
+    return nullptr;
+  }
+  // A bare name is looked up in the linker's search path, which holds no current folder.
+  void* module = dlopen(PlatformLibraryName(systemPath.c_str()).c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) *error = kModuleNotFound;
+  return module;
+}
+
+void ReleaseModule(ModuleHandle module) {
+  if (module) dlclose(module);
+}
+
+void* FindSymbolOrError(ModuleHandle module, const char* name, std::int32_t* error) {
+  constexpr std::int32_t kProcNotFound = 127;
+  void* symbol = FindSymbol(module, name);
+  if (!symbol) *error = kProcNotFound;
+  return symbol;
 }
 
 }  // namespace kv::hbq::osdep

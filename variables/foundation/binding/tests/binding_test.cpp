@@ -64,6 +64,27 @@ TEST(HostBinding, TheRememberedLookupKeepsItsFirstAnswer) {
   EXPECT_EQ(wider.StoredModule(), nullptr);
 }
 
+// Every name the engine lists is exported by each build of it, but for the one the partial
+// engine leaves out.
+TEST(StandInEngine, ExportsEveryListedName) {
+  osdep::ModuleHandle partial = testing::LoadLibraryAt(DKRT_PARTIAL_FILE);
+  ASSERT_NE(partial, nullptr);
+  std::string names = DKRT_EXPORT_NAMES;
+  int count = 0;
+  for (std::size_t start = 0; start < names.size();) {
+    std::size_t end = names.find(',', start);
+    if (end == std::string::npos) end = names.size();
+    std::string name = names.substr(start, end - start);
+    start = end + 1;
+    ++count;
+    EXPECT_NE(FindSymbol(Dkrt(), name.c_str()), nullptr) << name;
+    EXPECT_NE(FindSymbol(Dkffrt(), name.c_str()), nullptr) << name;
+    EXPECT_EQ(FindSymbol(partial, name.c_str()) == nullptr, name == DKRT_PARTIAL_MISSING) << name;
+  }
+  EXPECT_GT(count, 40);
+  testing::FreeLibraryAt(partial);
+}
+
 // A program that binds host functions, run as the host would start it.
 struct ProbeCase {
   const char* program;

@@ -157,13 +157,20 @@ void RunParseJob(void* context) {
 
 }  // namespace
 
-void ParseScript(const ParseRequest& request, const HostMemory& host) noexcept {
-  if (!request.script || !*request.script || (**request.script)->cnt <= 0) return;
+void ParseScript(const ParseRequest& given, const HostMemory& host) noexcept {
+  if (!given.script || !*given.script || (**given.script)->cnt <= 0) return;
+  // The host promises the two code pointers; without them the codes go nowhere.
+  int32 unusedCode = 0;
+  int32 unusedNegatedCode = 0;
+  ParseRequest request = given;
+  if (!request.code) request.code = &unusedCode;
+  if (!request.negatedCode) request.negatedCode = &unusedNegatedCode;
   ParseJob job{request, host};
   if (RunOnLargeStack(RunParseJob, &job, kParseStackBytes)) return;
+  // No thread with the parse's stack could be started: the system is out of memory.
   *request.code = kStandardExceptionCode;
   *request.negatedCode = -kStandardExceptionCode;
-  CopyStringToHandle(host, std::string(kBadAllocation) + '\n', request.errorText);
+  CopyStringToHandle(host, "bad allocation\n", request.errorText);
 }
 
 }  // namespace numora

@@ -107,6 +107,15 @@ TEST(Driver, ParseWritesOnlyCodesErrorAndFlag) {
   EXPECT_EQ(LiveHandles(), 2);  // the script and the error text
 }
 
+TEST(Driver, MissingCodePointersAreSkipped) {
+  Outputs out("x = (");
+  ParseRequest r = out.ParseOnly();
+  r.code = nullptr;
+  r.negatedCode = nullptr;
+  ParseScript(r, FaultyMemory());
+  EXPECT_EQ(HandleText(out.error), "line 1:6: unexpected end of file\n");
+}
+
 TEST(Driver, NoNodeTableMeansNoTreeText) {
   Outputs out("x = 1");
   ParseRequest r = out.All();

@@ -1,4 +1,7 @@
-// RunOnLargeStack with a POSIX thread of the requested stack size.
+// RunOnLargeStack with a POSIX thread of the requested stack size, on both targets: on Windows
+// the MinGW runtime's POSIX threads run the thread's key destructors when its start routine
+// returns, so the per-thread state of the static C++ runtime (exception globals, emulated
+// thread-locals) is freed even though the library asks for no thread notifications.
 #include <pthread.h>
 
 #include "largestack.h"

@@ -186,6 +186,11 @@ class NumoraParser : public antlr::LLkParser {
   void Terminators();
   void ArgumentTrial(int closing);
   void KeywordBody(antlr::ASTPair& tree);
+  void BranchingStatement(int32 keyword, bool headBody, int32 branch, int32 fallback);
+  void CommandInputs(bool leadingString);
+  // Takes the target by value: the rules it runs replace returnAST.
+  void AssignExpressionTo(antlr::RefAST target);
+  void TargetList(antlr::ASTPair& tree);
 
   struct NestingGuard {
     explicit NestingGuard(NumoraParser& parser);

@@ -39,10 +39,15 @@ void NumoraParser::commandString() {
   returnAST = c;
 }
 
-void NumoraParser::commandWordList() {
+// (EXPR_LIST [string] word...): the inputs of a command, with at least one word.
+void NumoraParser::CommandInputs(bool leadingString) {
   returnAST = antlr::RefAST();
   antlr::ASTPair tree;
   antlr::RefAST list = Node(EXPR_LIST, "[EXPR_LST]");
+  if (leadingString) {
+    commandString();
+    Add(tree, returnAST);
+  }
   if (!(In(wordTokens, LA(1)) && In(anyButAssign, LA(2)))) NoViable();
   do {
     commandWord();
@@ -52,20 +57,8 @@ void NumoraParser::commandWordList() {
   returnAST = tree.root;
 }
 
-void NumoraParser::commandStringWordList() {
-  returnAST = antlr::RefAST();
-  antlr::ASTPair tree;
-  antlr::RefAST list = Node(EXPR_LIST, "[EXPR_LST]");
-  commandString();
-  Add(tree, returnAST);
-  if (!(In(wordTokens, LA(1)) && In(anyButAssign, LA(2)))) NoViable();
-  do {
-    commandWord();
-    Add(tree, returnAST);
-  } while (In(wordTokens, LA(1)) && In(anyButAssign, LA(2)));
-  Wrap(tree, list);
-  returnAST = tree.root;
-}
+void NumoraParser::commandWordList() { CommandInputs(false); }
+void NumoraParser::commandStringWordList() { CommandInputs(true); }
 
 void NumoraParser::parameterList() {
   returnAST = antlr::RefAST();

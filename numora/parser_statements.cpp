@@ -225,16 +225,8 @@ void NumoraParser::statement() {
                  })) {
         bracketedAssignment();
       } else if (bracketLookahead && Guess(kStatementMulti, [this] {
-                   openBracket();
-                   assignmentTarget();
-                   int more = 0;
-                   while (LA(1) == COMMA && (LA(2) == IDENTIFIER || LA(2) == COMMA)) {
-                     elementSeparator();
-                     assignmentTarget();
-                     ++more;
-                   }
-                   if (more == 0) NoViable();
-                   closeBracket();
+                   antlr::ASTPair unused;
+                   TargetList(unused);
                    match(ASSIGN);
                  })) {
         multiAssignment();
@@ -308,22 +300,29 @@ void NumoraParser::whileStatement() {
   returnAST = tree.root;
 }
 
-void NumoraParser::ifStatement() {
+// "if" and "switch": the keyword as root and its expression; then, per branch keyword, its
+// expression and body; then the body of the fallback keyword, if any; then "end".
+void NumoraParser::BranchingStatement(int32 keyword, bool headBody, int32 branch,
+                                      int32 fallback) {
   returnAST = antlr::RefAST();
   antlr::ASTPair tree;
   MakeRoot(tree, Node(LT(1)));
-  match(IF);
+  match(keyword);
   expression();
   Add(tree, returnAST);
-  KeywordBody(tree);
-  while (LA(1) == ELSEIF) {
-    match(ELSEIF);
+  if (headBody) {
+    KeywordBody(tree);
+  } else {
+    Terminators();
+  }
+  while (LA(1) == branch) {
+    match(branch);
     expression();
     Add(tree, returnAST);
     KeywordBody(tree);
   }
-  if (LA(1) == ELSE) {
-    match(ELSE);
+  if (LA(1) == fallback) {
+    match(fallback);
     KeywordBody(tree);
   } else if (LA(1) != END) {
     NoViable();
@@ -332,29 +331,8 @@ void NumoraParser::ifStatement() {
   returnAST = tree.root;
 }
 
-void NumoraParser::switchStatement() {
-  returnAST = antlr::RefAST();
-  antlr::ASTPair tree;
-  MakeRoot(tree, Node(LT(1)));
-  match(SWITCH);
-  expression();
-  Add(tree, returnAST);
-  Terminators();
-  while (LA(1) == CASE) {
-    match(CASE);
-    expression();
-    Add(tree, returnAST);
-    KeywordBody(tree);
-  }
-  if (LA(1) == OTHERWISE) {
-    match(OTHERWISE);
-    KeywordBody(tree);
-  } else if (LA(1) != END) {
-    NoViable();
-  }
-  match(END);
-  returnAST = tree.root;
-}
+void NumoraParser::ifStatement() { BranchingStatement(IF, true, ELSEIF, ELSE); }
+void NumoraParser::switchStatement() { BranchingStatement(SWITCH, false, CASE, OTHERWISE); }
 
 void NumoraParser::jumpKeyword() {
   returnAST = antlr::RefAST();
@@ -398,11 +376,9 @@ void NumoraParser::assignmentTarget() {
   returnAST = tree.root;
 }
 
-void NumoraParser::assignment() {
-  returnAST = antlr::RefAST();
+// The tail shared by the assignments: "=" as root over the kept target and the expression.
+void NumoraParser::AssignExpressionTo(antlr::RefAST target) {
   antlr::ASTPair tree;
-  assignmentTarget();
-  antlr::RefAST target = returnAST;
   antlr::RefAST assign = Node(LT(1));
   match(ASSIGN);
   expression();
@@ -411,9 +387,14 @@ void NumoraParser::assignment() {
   returnAST = tree.root;
 }
 
+void NumoraParser::assignment() {
+  returnAST = antlr::RefAST();
+  assignmentTarget();
+  AssignExpressionTo(returnAST);
+}
+
 void NumoraParser::bracketedAssignment() {
   returnAST = antlr::RefAST();
-  antlr::ASTPair tree;
   openBracket();
   assignmentTarget();
   antlr::RefAST target = returnAST;
@@ -423,17 +404,11 @@ void NumoraParser::bracketedAssignment() {
     NoViable();
   }
   closeBracket();
-  antlr::RefAST assign = Node(LT(1));
-  match(ASSIGN);
-  expression();
-  antlr::RefAST value = returnAST;
-  Link(tree, {assign, target, value});
-  returnAST = tree.root;
+  AssignExpressionTo(target);
 }
 
-void NumoraParser::multiAssignment() {
-  returnAST = antlr::RefAST();
-  antlr::ASTPair tree;
+// "[" two or more targets "]", each target appended to the tree.
+void NumoraParser::TargetList(antlr::ASTPair& tree) {
   openBracket();
   assignmentTarget();
   Add(tree, returnAST);
@@ -446,6 +421,12 @@ void NumoraParser::multiAssignment() {
   }
   if (more == 0) NoViable();
   closeBracket();
+}
+
+void NumoraParser::multiAssignment() {
+  returnAST = antlr::RefAST();
+  antlr::ASTPair tree;
+  TargetList(tree);
   MakeRoot(tree, Node(LT(1)));
   match(ASSIGN);
   multiOutputReference();

@@ -12,6 +12,7 @@
 #include "paths/apppath.h"
 #include "paths/currentfolder.h"
 #include "paths/fpath.h"
+#include "strings/bytestring.h"
 #include "threads/thmutexrec.h"
 
 namespace os = dk::osfiles;
@@ -188,13 +189,8 @@ MgErr FResolveCase(Path path) {
     // the long name behind a short one).
     uint8 stored[256];
     const size_t n = std::strlen(found.name);
-    if (n != element[0]) return kNotFoundErr;
-    for (size_t k = 0; k < n; ++k) {
-      uint8 a = static_cast<uint8>(found.name[k]), b = element[1 + k];
-      if (a >= 'a' && a <= 'z') a -= 'a' - 'A';
-      if (b >= 'a' && b <= 'z') b -= 'a' - 'A';
-      if (a != b) return kNotFoundErr;
-    }
+    if (RangeCaseCmp(found.name, static_cast<int32>(n), reinterpret_cast<const char*>(element + 1), element[0]) != 0)
+      return kNotFoundErr;
     stored[0] = static_cast<uint8>(n);
     std::memcpy(stored + 1, found.name, n);
     if (const MgErr err = FAppendName(work.get(), stored)) return err;

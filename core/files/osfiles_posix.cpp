@@ -18,6 +18,7 @@
 
 #include "files/osfiles.h"
 #include "paths/posixnames.h"
+#include "strings/bytestring.h"
 
 namespace dk::osfiles {
 
@@ -54,16 +55,6 @@ uint32 AttributesOf(const struct stat& st) {
   uint32 attributes = S_ISDIR(st.st_mode) ? kAttributeDirectory : 0x80;  // directory or normal
   if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attributes |= kAttributeReadOnly;
   return attributes;
-}
-
-bool EqualIgnoringCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
-    if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
-    if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
-    if (x != y) return false;
-  }
-  return *a == *b;
 }
 
 }  // namespace
@@ -259,7 +250,7 @@ bool FindFirst(const char* name, FoundEntry* found) {
     match = last;
   } else if (DIR* dir = ::opendir(folder.c_str())) {
     while (const dirent* entry = ::readdir(dir)) {
-      if (EqualIgnoringCase(entry->d_name, last.c_str())) {
+      if (ByteStringCaseCmp(entry->d_name, last) == 0) {
         match = entry->d_name;
         break;
       }
@@ -289,6 +280,8 @@ uint32 FileCreationMask() {
     std::fclose(status);
     if (found) return mask;
   }
+  // Kernels before 4.7 show no mask there: it can only be read by setting it, to the common
+  // 022 rather than 0, under the file manager's mutex.
   const mode_t mask = ::umask(022);
   ::umask(mask);
   return mask;

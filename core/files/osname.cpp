@@ -8,6 +8,7 @@
 #include "diagnostics/debugstream.h"
 #include "files/filemanager.h"
 #include "paths/fpath.h"
+#include "strings/bytestring.h"
 
 namespace {
 
@@ -18,13 +19,8 @@ bool EndsWithLnk(const char* text, size_t length) {
 }
 
 bool EqualsIgnoringCase(const uint8* name, size_t length, const char* device) {
-  if (std::strlen(device) != length) return false;
-  for (size_t i = 0; i < length; ++i) {
-    uint8 c = name[i];
-    if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
-    if (c != static_cast<uint8>(device[i])) return false;
-  }
-  return true;
+  return RangeCaseCmp(reinterpret_cast<const char*>(name), static_cast<int32>(length), device,
+                      static_cast<int32>(std::strlen(device))) == 0;
 }
 
 bool IsDeviceName(const uint8* name, size_t length) {

@@ -1,6 +1,8 @@
 // The C path functions: Path values made, changed, compared and turned into text.
 #pragma once
 
+#include <cstddef>
+
 #include "base/dktypes.h"
 #include "diagnostics/debugstream.h"
 #include "paths/pathref.h"
@@ -13,6 +15,7 @@ struct FPathBuffer {
   int32 cnt;
   char str[1];
 };
+static_assert(offsetof(FPathBuffer, str) == 4);
 
 Path FEmptyPath(Path p);
 Path FNoPath(Path p);

@@ -126,7 +126,8 @@ PathRef PathRef::Parent() const {
 void PathRef::Append(const StringType& name) {
   constexpr const char* kDetail = "Append(PathRef::StringType)";
   if (name == ".") return;
-  if (Kind() == kPathNull) Raise(kArgErr, kDetail, __LINE__);
+  // The NULL path takes no element, and a path without element has nothing to hang one on.
+  if (!element_ || Kind() == kPathNull) Raise(kArgErr, kDetail, __LINE__);
   const bool up = name.empty() || name == "..";
   if (up && element_ && !element_->name.empty() && element_->parent) {
     PathItemElement* parent = element_->parent;

@@ -11,13 +11,13 @@
 #include "paths/pathstore.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <new>
 
 #include "diagnostics/alloctracker.h"
 #include "diagnostics/debugstream.h"
 #include "memory/objectalloc.h"
+#include "strings/bytestring.h"
 #include "threads/thmutexrec.h"
 
 using dk::threads::CoreLock;
@@ -158,6 +158,7 @@ bool ElementInit(PathItemElement* element, const std::string& name, PathItemElem
   element->parent = parent;
   if (parent) ElementRetain(parent);
   element->depth = parent ? parent->depth + 1 : 0;
+  element->top = parent ? parent->top : element;
   return true;
 }
 
@@ -212,6 +213,7 @@ bool Teardown(PathItemElement* element) {
     ok = false;
   }
   element->depth = 0;
+  element->top = nullptr;
   return ok;
 }
 
@@ -299,9 +301,10 @@ PathItemElement* ElementFindOrCreateChild(PathItemElement* parent, const std::st
 
 int32 ElementKind(const PathItemElement* element) {
   if (!element) return kPathOther;
-  while (element->parent) element = element->parent;
+  // The top is fixed when the element is made: the chain above a live element never changes.
+  const PathItemElement* top = element->top;
   for (int32 kind = 0; kind < kPathKindCount; ++kind) {
-    if (gStore.roots[kind] == element) return kind;
+    if (gStore.roots[kind] == top) return kind;
   }
   return kPathOther;
 }
@@ -330,13 +333,7 @@ bool ElementsEqual(const PathItemElement* a, const PathItemElement* b, bool case
   if (caseExact) return false;
   while (a && b) {
     if (a == b) return true;
-    if (a->name.size() != b->name.size()) return false;
-    for (size_t i = 0; i < a->name.size(); ++i) {
-      if (std::toupper(static_cast<unsigned char>(a->name[i])) !=
-          std::toupper(static_cast<unsigned char>(b->name[i]))) {
-        return false;
-      }
-    }
+    if (ByteStringCaseCmp(a->name, b->name) != 0) return false;
     a = a->parent;
     b = b->parent;
   }

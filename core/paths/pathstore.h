@@ -35,6 +35,7 @@ class PathCachedItem {
 struct PathItemElement {
   std::string name;  // empty: the up marker of a relative path
   PathItemElement* parent = nullptr;
+  PathItemElement* top = nullptr;  // the element at the top of the chain, itself for a root
   std::atomic<int32> mReferences{0};  // a child counts as one reference to its parent
   std::vector<PathItemElement*> children;
   std::vector<PathCachedItem*>* cache = nullptr;

@@ -2,6 +2,7 @@
 // timer routines.
 #pragma once
 
+#include <cstddef>
 #include <ctime>
 
 #include "base/dktypes.h"
@@ -31,6 +32,7 @@ struct HRTime {
   uint32 hi;
   uint32 lo;
 };
+static_assert(sizeof(HRTime) == 8 && offsetof(HRTime, lo) == 4);
 bool IsWindowsNT();
 // 100-nanosecond units on the Windows NT family, milliseconds otherwise.
 double HRTimeToSeconds(const HRTime* t);

@@ -1,5 +1,5 @@
 // The stand-in engine's own functions: its version mark, the start of the manager core's data
-// zone that serves its handle calls, the application zone, the time, and array resizing.
+// zone that serves its handle calls, the application zone, and array resizing.
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -12,7 +12,6 @@
 #include "numeric/sortsearch.h"
 #include "services/services.h"
 #include "strings/cstr.h"
-#include "time/abstime.h"
 #include "threads/thmutex.h"
 
 namespace {
@@ -45,7 +44,7 @@ const void* const gCoreHostFunctions[] = {
     reinterpret_cast<const void*>(&MCNewBigJar),     reinterpret_cast<const void*>(&MCNewCookie),
     reinterpret_cast<const void*>(&MCDisposeCookie), reinterpret_cast<const void*>(&MCDisposeJar),
     reinterpret_cast<const void*>(&MCIsACookie),     reinterpret_cast<const void*>(&MCGetCookieInfoPtr),
-    reinterpret_cast<const void*>(&MCGetCookieList), reinterpret_cast<const void*>(&GetFloat64Time),
+    reinterpret_cast<const void*>(&MCGetCookieList),
 };
 
 extern "C" {

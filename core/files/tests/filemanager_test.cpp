@@ -213,6 +213,45 @@ TEST(FileManager, OpenAndCreateModesAndFailures) {
   EXPECT_EQ(FMCreate(&f, old.get(), 0, kFMWriteTruncate, kFMDenyNone, 0, 1, 0, 0), kArgErr);
 }
 
+// A sharing violation is tried again after 50 ms, three attempts in all; no other failure is.
+TEST(FileManager, OpenRetriesOnlySharingViolations) {
+  FileTestFolder folder;
+  folder.WriteFile("shared.txt", "s");
+  OwnedPath p(folder.Name("shared.txt"));
+  struct Case {
+    int32 failures;
+    uint32 error;
+    MgErr err;
+    int32 attemptsLeft;  // injected failures that were never reached
+  };
+  const std::vector<Case> cases = {
+      {2, 32, kNoErr, 0},
+      {3, 32, kFileOpenErr, 0},
+      {4, 32, kFileOpenErr, 1},
+      {2, 5, kPermErr, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.failures) + " x " + std::to_string(c.error));
+    FaultScope fault(faults::Call::kOpen, 0, c.failures, c.error);
+    FMFile f = nullptr;
+    EXPECT_EQ(FMOpen(&f, p.get(), kFMRead, kFMDenyNone), c.err);
+    if (f) FMClose(f);
+    // What is left of the injected failures shows how many attempts were made.
+    int32 left = 0;
+    while (left < 5) {
+      FMFile probe = dk::osfiles::Open(folder.Name("shared.txt").c_str(), dk::osfiles::kAccessRead,
+                                       dk::osfiles::kShareRead | dk::osfiles::kShareWrite,
+                                       dk::osfiles::Disposition::kOpenExisting);
+      if (probe) {
+        dk::osfiles::Close(probe);
+        break;
+      }
+      ++left;
+    }
+    EXPECT_EQ(left, c.attemptsLeft);
+  }
+}
+
 TEST(FileManager, ExistsRemoveAndMove) {
   FileTestFolder folder;
   folder.WriteFile("a.txt", "a");

@@ -76,3 +76,23 @@ TEST(FileManagerWin32, AShortcutInTheMiddleOfAPathResolves) {
 }
 
 }  // namespace
+
+namespace {
+
+// A search by a short (8.3) name finds the entry under its long name: that is another name,
+// not the stored letter case of the same one, so it is not taken.
+TEST(FileManagerWin32, ResolveCaseTakesNoShortNameAlias) {
+  FileTestFolder folder;
+  folder.WriteFile("LongFileNameHere.txt", "x");
+  char shortName[MAX_PATH] = {};
+  const DWORD n = GetShortPathNameA(folder.Name("LongFileNameHere.txt").c_str(), shortName, MAX_PATH);
+  const std::string shortText(shortName, n);
+  const std::string alias = shortText.substr(shortText.rfind('\\') + 1);
+  if (n == 0 || alias == "LongFileNameHere.txt") GTEST_SKIP() << "no short names on this file system";
+  OwnedPath p(folder.Name(alias));
+  const std::string before = p.Text();
+  EXPECT_EQ(FResolveCase(p.get()), kNotFoundErr);
+  EXPECT_EQ(p.Text(), before);
+}
+
+}  // namespace

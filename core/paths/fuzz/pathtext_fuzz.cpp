@@ -1,10 +1,13 @@
 // Fuzzes the three path text readers: every byte sequence must read as some path (or raise
-// DKExcept), and every path read must write back in every form.
+// DKExcept), every path read must write back in every form, and its Windows file name is made
+// (without touching the file system).
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "diagnostics/dkexcept.h"
+#include "files/filemanager.h"
 #include "paths/pathref.h"
 #include "services/services.h"
 
@@ -25,8 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       // A Windows text that a path writes reads back as a valid path.
       path.ToString(&out, "pathref_display");
-      const PathRef again(out, "pathref_display");
+      PathRef again(out, "pathref_display");
       if (!again.IsValid()) __builtin_trap();
+      char name[kOSNameSize + 4];
+      if (FPathToOSName(&again, name, 0) == kNoErr && std::strlen(name) >= static_cast<size_t>(kOSNameSize))
+        __builtin_trap();
     } catch (const DKExcept&) {
     }
   }

@@ -40,14 +40,16 @@ TEST(PathStore, AppendSteps) {
   }
 }
 
-TEST(PathStore, AppendToTheNullPathRaises1) {
-  PathRef null(kPathNull);
-  try {
-    null.Append("x");
-    ADD_FAILURE() << "no exception";
-  } catch (const DKExcept& e) {
-    EXPECT_EQ(e.Code(), kArgErr);
-    EXPECT_STREQ(e.Detail(), "Append(PathRef::StringType)");
+TEST(PathStore, AppendToTheNullPathOrNoElementRaises1) {
+  for (int32 kind : {kPathNull, kPathOther}) {
+    PathRef p(kind);
+    try {
+      p.Append("x");
+      ADD_FAILURE() << "no exception for kind " << kind;
+    } catch (const DKExcept& e) {
+      EXPECT_EQ(e.Code(), kArgErr);
+      EXPECT_STREQ(e.Detail(), "Append(PathRef::StringType)");
+    }
   }
 }
 
@@ -186,6 +188,32 @@ TEST(PathStore, ChildCreationNeverHoldsTheTreeLockWhileWaitingForStorage) {
   maker.join();
   finder.join();
   EXPECT_TRUE(made);
+}
+
+// Threads make and drop paths while garbage collection frees blocks: every path a thread
+// holds keeps its text, and no lock order stalls anyone.
+TEST(PathStore, MakingPathsWhileCollectingGarbage) {
+  std::atomic<bool> stop{false};
+  std::atomic<int32> wrong{0};
+  std::vector<std::thread> makers;
+  for (int t = 0; t < 3; ++t) {
+    makers.emplace_back([&, t] {
+      for (int i = 0; i < 400; ++i) {
+        const std::string text = "C:\\stress" + std::to_string(t) + "\\d" + std::to_string(i % 7) + "\\f" + std::to_string(i);
+        PathRef p = Win(text);
+        PathRef q = p.Parent();
+        q.Append("g" + std::to_string(i));
+        if (WinText(p) != text) ++wrong;
+      }
+    });
+  }
+  std::thread collector([&] {
+    while (!stop) GarbageCollect(kGCSweepAndFree);
+  });
+  for (std::thread& m : makers) m.join();
+  stop = true;
+  collector.join();
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(PathStore, CachedItemsAreFlushedByGarbageCollection) {

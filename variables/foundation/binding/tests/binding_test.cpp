@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,16 @@ TEST(StandInEngine, ExportsEveryListedName) {
   }
   EXPECT_GT(count, 40);
   testing::FreeLibraryAt(partial);
+}
+
+TEST(StandInEngine, ItsClockCountsSecondsSince1904) {
+  auto clock = reinterpret_cast<host::GetFloat64TimeFn*>(FindSymbol(Dkrt(), "GetFloat64Time"));
+  ASSERT_NE(clock, nullptr);
+  double now = 0;
+  clock(&now);
+  const double unixNow =
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  EXPECT_NEAR(now - 2082844800.0, unixNow, 60.0);
 }
 
 // A program that binds host functions, run as the host would start it.

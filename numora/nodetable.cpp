@@ -2,6 +2,7 @@
 #include "nodetable.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "qvonast.h"
@@ -29,6 +30,47 @@ void DisposeRecordHandles(DSHandle table, size_t count, const HostMemory& host) 
     }
   }
 }
+
+// Fills every record, making its text and child handles; *written counts the records whose
+// handles were made.
+MgErr WriteRecords(const std::vector<QvonAST*>& order, DSHandle t, const HostMemory& host,
+                   size_t* written) {
+  const size_t count = order.size();
+  std::vector<int32> children;
+  for (size_t i = 0; i < count; ++i) {
+    QvonAST* node = order[i];
+    children.clear();
+    for (antlr::RefAST c = node->getFirstChild(); c; c = c->getNextSibling())
+      children.push_back(AsQvon(c)->getNodeId());
+
+    const std::string text = node->getText();
+    LStrHandle textHandle = nullptr;
+    MgErr err = CopyStringToHandle(host, text, &textHandle);
+    DSHandle childHandle = nullptr;
+    if (!err) {
+      err = ResizeOrMakeHandle(host, &childHandle, sizeof(int32) * (children.size() + 1));
+      if (err) host.DisposeHandle(reinterpret_cast<DSHandle>(textHandle));
+    }
+    if (err) return err;
+    Put(*childHandle, static_cast<int32>(children.size()));
+    if (!children.empty())
+      host.MoveBlock(children.data(), *childHandle + sizeof(int32), children.size() * sizeof(int32));
+
+    // Handles were made since the table's address was read: read it again.
+    uint8* r = RecordAt(t, i);
+    Put(r + record::kFlag, node->getDisplayFlag());
+    Put(r + record::kLine, node->getLine());
+    Put(r + record::kColumn, node->getColumn());
+    Put(r + record::kSequence, static_cast<int32>(i));
+    Put(r + record::kKind, NodeKind(node->getType()));
+    Put(r + record::kParentId, node->getParentId());
+    Put(r + record::kText, reinterpret_cast<DSHandle>(textHandle));
+    Put(r + record::kChildIds, childHandle);
+    *written = i + 1;
+  }
+  return kNoErr;
+}
+
 
 }  // namespace
 
@@ -62,41 +104,16 @@ MgErr WriteNodeTable(const antlr::RefAST& root, DSHandle* table, const HostMemor
   std::memset(*t, 0, kNodeTableHeader + count * record::kSize);
   Put(*t, static_cast<int32>(count));
 
-  std::vector<int32> children;
-  for (size_t i = 0; i < count; ++i) {
-    QvonAST* node = order[i];
-    children.clear();
-    for (antlr::RefAST c = node->getFirstChild(); c; c = c->getNextSibling())
-      children.push_back(AsQvon(c)->getNodeId());
-
-    const std::string text = node->getText();
-    LStrHandle textHandle = nullptr;
-    MgErr err = CopyStringToHandle(host, text, &textHandle);
-    DSHandle childHandle = nullptr;
-    if (!err) {
-      err = ResizeOrMakeHandle(host, &childHandle, sizeof(int32) * (children.size() + 1));
-      if (err) host.DisposeHandle(reinterpret_cast<DSHandle>(textHandle));
-    }
-    if (err) {
-      DisposeRecordHandles(t, i, host);
-      return err;
-    }
-    Put(*childHandle, static_cast<int32>(children.size()));
-    if (!children.empty())
-      host.MoveBlock(children.data(), *childHandle + sizeof(int32), children.size() * sizeof(int32));
-
-    // Handles were made since the table's address was read: read it again.
-    uint8* r = RecordAt(t, i);
-    Put(r + record::kFlag, node->getDisplayFlag());
-    Put(r + record::kLine, node->getLine());
-    Put(r + record::kColumn, node->getColumn());
-    Put(r + record::kSequence, static_cast<int32>(i));
-    Put(r + record::kKind, NodeKind(node->getType()));
-    Put(r + record::kParentId, node->getParentId());
-    Put(r + record::kText, reinterpret_cast<DSHandle>(textHandle));
-    Put(r + record::kChildIds, childHandle);
+  // Only the heap can fail by exception here (a text or a list of children): that is memory
+  // running short as well, and what was made for the table goes back.
+  size_t written = 0;
+  MgErr err = kMemFullErr;
+  try {
+    err = WriteRecords(order, t, host, &written);
+  } catch (const std::bad_alloc&) {
   }
-  return kNoErr;
+  if (err) DisposeRecordHandles(t, written, host);
+  return err;
 }
 
 }  // namespace numora

@@ -30,6 +30,13 @@ const char16_t* Measure(const char16_t* text) {
   return end;
 }
 
+bool NeedsQuotes(const WString& text) {
+  for (size_t i = 0; i < text.length(); ++i) {
+    if (!url_detail::IsNameChar(text[i])) return true;
+  }
+  return false;
+}
+
 struct NoTokens {
   void operator()(TokenKind, char16_t, const char16_t*, const char16_t*) const {}
 };
@@ -104,10 +111,10 @@ void OrbelURL::ToString(WString& out) const {
     if (element.separator_ != 0) text += element.separator_;
     if (element.isParent_) {
       text += u"..";
-    } else if (element.noSeparator_ && kind_ == kURLMachine) {
+    } else if ((element.noSeparator_ && kind_ == kURLMachine) || !NeedsQuotes(element.name_)) {
       text += element.name_;
     } else {
-      text += QuoteURLTextIfNeeded(element.name_, true);
+      text += QuoteURLText(element.name_, true);
     }
   }
   // ".." must be followed by a backslash to read back as a parent element.
@@ -254,10 +261,7 @@ WString UnquoteURLText(const char16_t* first, const char16_t* last) {
 }
 
 WString QuoteURLTextIfNeeded(const WString& text, bool wrap) {
-  for (size_t i = 0; i < text.length(); ++i) {
-    if (!url_detail::IsNameChar(text[i])) return QuoteURLText(text, wrap);
-  }
-  return text;
+  return NeedsQuotes(text) ? QuoteURLText(text, wrap) : text;
 }
 
 WString GetNetworkURLString(const OrbelURL& url) {

@@ -3,6 +3,7 @@
 #include "time/abstime.h"
 
 #include <cstring>
+#include <limits>
 
 namespace kv::hbq {
 namespace {
@@ -253,9 +254,36 @@ AbsTime AbsTime::FromFileTime(uint64_t ticks) {
 }
 
 long double AbsTime::ToLongDouble() const {
+  // Built from its bits: x87 arithmetic would round to the thread's precision control, which
+  // a host's threads set to 53 bits.
+  static_assert(std::numeric_limits<long double>::digits == 64 && sizeof(long double) >= 10);
   U128 m = Magnitude(*this);
-  long double v = (long double)m.hi + (long double)m.lo * 0x1p-64L;
-  return IsNegative(*this) ? -v : v;
+  if (m.hi == 0 && m.lo == 0) return 0.0L;
+  int top = m.hi ? 127 - __builtin_clzll(m.hi) : 63 - __builtin_clzll(m.lo);
+  // The 64 bits from the top one down, rounded to nearest with ties to even.
+  uint64_t mantissa;
+  bool roundUp = false;
+  if (top <= 63) {
+    mantissa = m.lo << (63 - top);
+  } else {
+    int drop = top - 63;  // 1 to 64 bits below the mantissa
+    mantissa = drop == 64 ? m.hi : (m.hi << (64 - drop)) | (m.lo >> drop);
+    uint64_t half = drop == 64 ? kHalfUnit : uint64_t(1) << (drop - 1);
+    uint64_t rest = drop == 64 ? m.lo : m.lo & ((uint64_t(1) << drop) - 1);
+    roundUp = rest > half || (rest == half && (mantissa & 1));
+  }
+  int exponent = top - 64;  // value = mantissa * 2^(exponent - 63) in units of 2^0
+  if (roundUp && ++mantissa == 0) {
+    mantissa = kHalfUnit;
+    ++exponent;
+  }
+  unsigned char bytes[sizeof(long double)] = {};
+  std::memcpy(bytes, &mantissa, 8);
+  uint16_t signAndExponent = uint16_t(16383 + exponent) | (IsNegative(*this) ? 0x8000 : 0);
+  std::memcpy(bytes + 8, &signAndExponent, 2);
+  long double v;
+  std::memcpy(&v, bytes, sizeof v);
+  return v;
 }
 
 double AbsTime::FractionOfSecond() const {

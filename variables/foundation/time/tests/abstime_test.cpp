@@ -67,6 +67,16 @@ TEST(AbsTime, FileTimesCountFrom1601) {
 TEST(AbsTime, ReadsBackAsFloatAndFraction) {
   EXPECT_EQ(AbsTime(-3.25).ToLongDouble(), -3.25L);
   EXPECT_EQ(AbsTime(1e9 + 0.5).ToLongDouble(), 1e9L + 0.5L);
+  // 64 significant bits, beyond a double; and rounding of what an 80-bit float cannot hold.
+  EXPECT_EQ(AbsTime::FromParts(0x7FFFFFFF, 0xFFFFFFFF00000000ULL).ToLongDouble(),
+            0x1p31L - 0x1p-32L);
+  EXPECT_EQ(AbsTime::FromParts(1, 0x0000000000000001ULL).ToLongDouble(), 1.0L);
+  EXPECT_EQ(AbsTime::FromParts(1, 0x0000000000000003ULL).ToLongDouble(), 1.0L + 0x1p-62L);
+  EXPECT_EQ(AbsTime::FromParts(1, 0x8000000000000000ULL).ToLongDouble(), 1.5L);
+  EXPECT_EQ(AbsTime::FromParts(0, 1).ToLongDouble(), 0x1p-64L);
+  EXPECT_EQ(AbsTime::Maximum.ToLongDouble(), 0x1p63L);
+  EXPECT_EQ(AbsTime::Minimum.ToLongDouble(), -0x1p63L);
+  EXPECT_EQ(AbsTime().ToLongDouble(), 0.0L);
   EXPECT_EQ(AbsTime(-3.25).FractionOfSecond(), 0.75);
   // A fraction that a double rounds to 1 is the next whole second, not a fraction.
   EXPECT_EQ(AbsTime::FromParts(5, UINT64_MAX).FractionOfSecond(), 0.0);

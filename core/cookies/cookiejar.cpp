@@ -1,9 +1,15 @@
 // BaseCookieJar: an owning class around a cookie jar.
+#define DK_UNIT "MCJar"
+
 #include "cookies/cookiejar.h"
 
 #include <cstring>
 
-BaseCookieJar::~BaseCookieJar() { Dispose(); }
+#include "diagnostics/debugstream.h"
+
+BaseCookieJar::~BaseCookieJar() {
+  if (jar_) DK_DEBUG(kDbgSevWarn) << "BaseCookieJar: jar " << DbgFmtPtr(jar_) << " was not disposed";
+}
 
 MgErr BaseCookieJar::Init(uint32 infoSize, uint32 perCookieLocks) {
   Dispose();

@@ -10,7 +10,9 @@
 class BaseCookieJar {
  public:
   BaseCookieJar() = default;
-  // Disposes a jar that the owner has not disposed.
+  // Leaves the jar alone: the owner disposes it first. A jar still held is reported instead,
+  // since the memory manager that holds it may already be stopped (a wrapper with static
+  // storage ends after it).
   virtual ~BaseCookieJar();
   BaseCookieJar(const BaseCookieJar&) = delete;
   BaseCookieJar& operator=(const BaseCookieJar&) = delete;

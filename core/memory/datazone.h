@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 #include "base/dktypes.h"
 
@@ -55,6 +56,23 @@ static_assert(sizeof(void*) != 4 || (sizeof(DSZone) == 16 && offsetof(DSZone, ca
 // The native layout: the same design at 64-bit width.
 static_assert(sizeof(void*) != 8 || (sizeof(MasterPointerBlock) == 80008 && kHandleHeaderSize == 16 &&
                                      offsetof(HandleHeader, owner) == 8));
+
+// Master pointers are read by the lock-free handle check while free lists change, so the
+// manager's own accesses to them are atomic.
+constexpr uintptr_t kFreeBit = 1;
+
+inline UPtr LoadMaster(UPtr* mp) { return std::atomic_ref<UPtr>(*mp).load(std::memory_order_acquire); }
+inline void StoreMaster(UPtr* mp, UPtr value) {
+  std::atomic_ref<UPtr>(*mp).store(value, std::memory_order_release);
+}
+// The content of a free master pointer whose successor on its free list is next.
+inline UPtr FreeLink(UPtr* next) {
+  return reinterpret_cast<UPtr>(reinterpret_cast<uintptr_t>(next) | kFreeBit);
+}
+// The successor of a free master pointer (nullptr for the last one).
+inline UPtr* NextFree(UPtr* mp) {
+  return reinterpret_cast<UPtr*>(reinterpret_cast<uintptr_t>(LoadMaster(mp)) & ~kFreeBit);
+}
 
 // The offset of the data from the start of a handle block of the given data size.
 constexpr size_t HandleDataOffset(uint64 size) {

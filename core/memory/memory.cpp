@@ -14,10 +14,10 @@
 #include "diagnostics/debugstream.h"
 #include "memory/datazone.h"
 #include "memory/heap.h"
+#include "memory/masterpointercache.h"
 #include "memory/memory_testing.h"
 #include "services/leakreport.h"
 #include "threads/thmutexrec.h"
-#include "threads/threadvalue.h"
 
 #undef DK_UNIT
 #define DK_UNIT "memory"
@@ -25,8 +25,6 @@
 namespace {
 
 using namespace dk::memory;
-
-constexpr uintptr_t kFreeBit = 1;
 
 constinit std::atomic<DSZone*> gZone{nullptr};
 // Chooses which cached block a walk of the block list replaces.
@@ -62,14 +60,6 @@ void ReportNotAHandle() { DK_DEBUG(kDbgSevFatal) << ""; }
 
 uintptr_t Bits(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
-// Master pointers are read by the lock-free handle check while the free list is changed
-// under the zone lock, so the manager's own accesses to them are atomic.
-UPtr LoadMaster(UPtr* mp) { return std::atomic_ref<UPtr>(*mp).load(std::memory_order_acquire); }
-void StoreMaster(UPtr* mp, UPtr value) {
-  std::atomic_ref<UPtr>(*mp).store(value, std::memory_order_release);
-}
-UPtr FreeLink(UPtr* next) { return reinterpret_cast<UPtr>(Bits(next) | kFreeBit); }
-
 HandleHeader* BlockOfData(UPtr data) {
   return reinterpret_cast<HandleHeader*>((Bits(data) - kHandleHeaderSize) & ~uintptr_t{7});
 }
@@ -90,109 +80,12 @@ MgErr AddMasterPointerBlock(DSZone* zone) {
   return kNoErr;
 }
 
-UPtr* NextFree(UPtr* mp) { return reinterpret_cast<UPtr*>(Bits(LoadMaster(mp)) & ~kFreeBit); }
+}  // namespace
 
-// Each thread keeps a few free master pointers of its own, chained like the zone's free list
-// (bit 0 set, so the handle check sees them as free), and moves them to and from the zone's
-// list in batches under the zone lock. Taking and returning a master pointer thus costs no
-// interlocked instruction most of the time, and threads that allocate at once do not queue
-// on the zone lock. A cache of an earlier zone (before a Stop) is dropped untouched.
-constexpr int32 kCacheBatch = 64;
+namespace dk::memory {
 
-constinit std::atomic<uint32> gZoneGeneration{0};
+DSZone* CurrentZone() { return gZone.load(std::memory_order_acquire); }
 
-// Each thread writes its cache all the time: the fields sit in the middle of a record of
-// twice a cache line, so that the line holding them belongs to this record alone whatever
-// the heap's alignment (no false sharing between threads).
-constexpr size_t kCacheLine = 64;
-
-struct MasterPointerCache {
-  char before[kCacheLine];
-  UPtr* head;
-  int32 count;
-  uint32 generation;
-  char after[kCacheLine - sizeof(UPtr*) - 2 * sizeof(uint32)];
-
-  // The cache of this zone's life; an older one is forgotten.
-  void Validate() {
-    const uint32 current = gZoneGeneration.load(std::memory_order_acquire);
-    if (generation != current) {
-      head = nullptr;
-      count = 0;
-      generation = current;
-    }
-  }
-};
-
-// Cuts the first n master pointers off a chain that holds at least n.
-UPtr* CutChain(UPtr* first, int32 n, UPtr** rest) {
-  UPtr* last = first;
-  for (int32 i = 1; i < n; ++i) last = NextFree(last);
-  *rest = NextFree(last);
-  return last;
-}
-
-// Gives the chain first..last back to the zone's free list.
-void GiveBack(DSZone* zone, UPtr* first, UPtr* last) {
-  dk::threads::CoreLock lock(gZoneMutex);
-  StoreMaster(last, FreeLink(zone->freeHead));
-  zone->freeHead = first;
-}
-
-// The calling thread's cache, read on every take and return; the thread-value key behind it
-// only serves to hand the cache back when the thread ends.
-constinit thread_local MasterPointerCache* tThreadCache = nullptr;
-
-// A thread that ends gives its master pointers back to the zone.
-void ReturnThreadCache(void* value) {
-  auto* cache = static_cast<MasterPointerCache*>(value);
-  if (tThreadCache == cache) tThreadCache = nullptr;
-  DSZone* zone = gZone.load(std::memory_order_acquire);
-  if (zone && cache->head && cache->generation == gZoneGeneration.load(std::memory_order_acquire)) {
-    UPtr* rest = nullptr;
-    GiveBack(zone, cache->head, CutChain(cache->head, cache->count, &rest));
-  }
-  std::free(cache);
-}
-
-dk::platform::ThreadValueKey* CacheKey() {
-  static dk::platform::ThreadValueKey* const key = dk::platform::NewThreadValueKey(&ReturnThreadCache);
-  return key;
-}
-
-[[gnu::noinline]] MasterPointerCache* NewThreadCache(dk::platform::ThreadValueKey* key) {
-  auto* cache = static_cast<MasterPointerCache*>(std::malloc(sizeof(MasterPointerCache)));
-  if (!cache) return nullptr;
-  cache->head = nullptr;
-  cache->count = 0;
-  cache->generation = gZoneGeneration.load(std::memory_order_acquire);
-  if (!dk::platform::SetThreadValue(key, cache)) {
-    std::free(cache);
-    return nullptr;
-  }
-  return cache;
-}
-
-// The calling thread's cache, made on first use; nullptr when none can be had, and then the
-// thread works on the zone's free list directly.
-[[gnu::noinline]] MasterPointerCache* FindThreadCache() {
-  dk::platform::ThreadValueKey* key = CacheKey();
-  if (!key) return nullptr;
-  auto* cache = static_cast<MasterPointerCache*>(dk::platform::GetThreadValue(key));
-  if (!cache) cache = NewThreadCache(key);
-  tThreadCache = cache;
-  return cache;
-}
-
-inline MasterPointerCache* ThreadCache() {
-  MasterPointerCache* cache = tThreadCache;
-  if (!cache) [[unlikely]]
-    cache = FindThreadCache();
-  if (cache) cache->Validate();
-  return cache;
-}
-
-// Takes a master pointer off the zone's free list, adding a block when it is empty.
 UPtr* TakeFromZone(DSZone* zone) {
   dk::threads::CoreLock lock(gZoneMutex);
   if (!zone->freeHead && AddMasterPointerBlock(zone) != kNoErr) return nullptr;
@@ -202,60 +95,27 @@ UPtr* TakeFromZone(DSZone* zone) {
   return mp;
 }
 
-// Moves a batch from the zone's free list (adding a block when it is empty) into the cache.
-bool RefillCache(DSZone* zone, MasterPointerCache& cache) {
+int32 TakeChainFromZone(DSZone* zone, int32 most, UPtr** first, UPtr** last) {
   dk::threads::CoreLock lock(gZoneMutex);
-  if (!zone->freeHead && AddMasterPointerBlock(zone) != kNoErr) return false;
-  UPtr* first = zone->freeHead;
+  if (!zone->freeHead && AddMasterPointerBlock(zone) != kNoErr) return 0;
+  *first = zone->freeHead;
   int32 n = 1;
-  UPtr* last = first;
-  for (UPtr* next; n < kCacheBatch && (next = NextFree(last)) != nullptr; ++n) last = next;
-  zone->freeHead = NextFree(last);
-  StoreMaster(last, FreeLink(cache.head));
-  cache.head = first;
-  cache.count += n;
-  return true;
+  UPtr* end = *first;
+  for (UPtr* next; n < most && (next = NextFree(end)) != nullptr; ++n) end = next;
+  zone->freeHead = NextFree(end);
+  *last = end;
+  return n;
 }
 
-UPtr* PopCache(MasterPointerCache& cache) {
-  UPtr* mp = cache.head;
-  cache.head = NextFree(mp);
-  --cache.count;
-  StoreMaster(mp, nullptr);
-  return mp;
+void GiveBack(DSZone* zone, UPtr* first, UPtr* last) {
+  dk::threads::CoreLock lock(gZoneMutex);
+  StoreMaster(last, FreeLink(zone->freeHead));
+  zone->freeHead = first;
 }
 
-[[gnu::noinline]] UPtr* RefillAndTake(DSZone* zone, MasterPointerCache& cache) {
-  return RefillCache(zone, cache) ? PopCache(cache) : nullptr;
-}
+}  // namespace dk::memory
 
-[[gnu::noinline]] void FlushCache(DSZone* zone, MasterPointerCache& cache) {
-  UPtr* first = cache.head;
-  UPtr* last = CutChain(first, kCacheBatch, &cache.head);
-  cache.count -= kCacheBatch;
-  GiveBack(zone, first, last);
-}
-
-inline UPtr* TakeMasterPointer(DSZone* zone) {
-  MasterPointerCache* cache = ThreadCache();
-  if (!cache) [[unlikely]]
-    return TakeFromZone(zone);
-  if (!cache->head) [[unlikely]]
-    return RefillAndTake(zone, *cache);
-  return PopCache(*cache);
-}
-
-inline void ReturnMasterPointer(DSZone* zone, UPtr* mp) {
-  MasterPointerCache* cache = ThreadCache();
-  if (!cache) [[unlikely]] {
-    GiveBack(zone, mp, mp);
-    return;
-  }
-  StoreMaster(mp, FreeLink(cache->head));
-  cache->head = mp;
-  if (++cache->count > 2 * kCacheBatch) [[unlikely]]
-    FlushCache(zone, *cache);
-}
+namespace {
 
 bool BlockHolds(const MasterPointerBlock* block, const void* address) {
   return Bits(address) - Bits(block->masters) < sizeof block->masters;
@@ -376,6 +236,9 @@ DSHandle DSNewHandle(uint32 size) { return NewHandle(size, false, "DSNewHandle")
 
 DSHandle DSNewHClr(uint32 size) { return NewHandle(size, true, "DSNewHClr"); }
 
+// Takes no lock. A handle is used by one thread at a time: checking a handle that another
+// thread is resizing or disposing reads its data block's header unlocked, and that block may
+// be freed meanwhile.
 MgErr DSCheckHandle(DSHandle h) { return IsHandleInUse(h) ? kNoErr : kNotAHandleErr; }
 
 uint32 DSHandleByteSize(DSHandle h) {
@@ -548,7 +411,7 @@ MgErr StartZone() {
   auto* zone = new (record) DSZone{};
   for (int32 i = 0; i < kInitialMasterPointerBlocks; ++i) AddMasterPointerBlock(zone);
   ThMutexCreate(&gZoneMutex, nullptr);
-  gZoneGeneration.fetch_add(1, std::memory_order_acq_rel);
+  DropThreadCaches();
   gZone.store(zone, std::memory_order_release);
   gHandleTracker.store(NewAllocTracker(3), std::memory_order_release);
   gPointerTracker.store(NewAllocTracker(3), std::memory_order_release);
@@ -575,7 +438,7 @@ void StopZone() {
       }
     }
     gZone.store(nullptr, std::memory_order_release);
-    gZoneGeneration.fetch_add(1, std::memory_order_acq_rel);
+    DropThreadCaches();
     for (MasterPointerBlock* block = zone->blocks.load(); block;)
       HeapFree(std::exchange(block, block->next));
     zone->~DSZone();
@@ -603,8 +466,7 @@ int32 MasterPointerBlockCount() {
 int32 FreeMasterPointerCount() {
   DSZone* zone = gZone.load(std::memory_order_acquire);
   if (!zone) return 0;
-  MasterPointerCache* cache = ThreadCache();
-  int32 n = cache ? cache->count : 0;
+  int32 n = ThreadCachedMasterPointers();
   dk::threads::CoreLock lock(gZoneMutex);
   for (UPtr* mp = zone->freeHead; mp; mp = NextFree(mp)) ++n;
   return n;

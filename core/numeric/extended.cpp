@@ -1,6 +1,7 @@
 // Loading and storing host numbers through extended precision, and the portable form.
 #include "numeric/extended.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -28,6 +29,31 @@ ExtendedFields FieldsOf(Extended x) {
   for (int i = 7; i >= 0; --i) f.mantissa = (f.mantissa << 8) | bytes[i];
   f.signAndExponent = static_cast<uint16>(bytes[8] | (bytes[9] << 8));
   return f;
+}
+
+void PutFields(const ExtendedFields& f, void* extended) {
+  auto* out = static_cast<uint8*>(extended);
+  for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8>(f.mantissa >> (8 * i));
+  out[8] = static_cast<uint8>(f.signAndExponent);
+  out[9] = static_cast<uint8>(f.signAndExponent >> 8);
+}
+
+// An integer's extended value, built from its bits. Converting through the x87 unit would
+// round to the calling thread's precision control: a thread made with CreateThread has
+// 53 bits, too few for a 64-bit integer.
+template <typename Int>
+Extended IntegerToExtended(Int value) {
+  const bool negative = value < 0;
+  const uint64 magnitude = negative ? uint64{0} - static_cast<uint64>(value) : static_cast<uint64>(value);
+  ExtendedFields f{0, static_cast<uint16>(negative ? kSignBit : 0)};
+  if (magnitude != 0) {
+    const int lead = std::countl_zero(magnitude);
+    f.mantissa = magnitude << lead;
+    f.signAndExponent = static_cast<uint16>(f.signAndExponent | (16383 + 63 - lead));
+  }
+  uint8 bytes[kExtendedBytes];
+  PutFields(f, bytes);
+  return ReadExtended(bytes);
 }
 
 // |x| rounded to the nearest integer with ties to even, worked out on the bits so that it
@@ -167,21 +193,21 @@ ExtendedValue LoadExtended(int32 typeCode, const void* src) {
   const auto* bytes = static_cast<const uint8*>(src);
   switch (NumRepresentation(typeCode)) {
     case kNumInt8:
-      return {static_cast<Extended>(ReadAs<int8>(src))};
+      return {IntegerToExtended(ReadAs<int8>(src))};
     case kNumInt16:
-      return {static_cast<Extended>(ReadAs<int16>(src))};
+      return {IntegerToExtended(ReadAs<int16>(src))};
     case kNumInt32:
-      return {static_cast<Extended>(ReadAs<int32>(src))};
+      return {IntegerToExtended(ReadAs<int32>(src))};
     case kNumInt64:
-      return {static_cast<Extended>(ReadAs<int64>(src))};
+      return {IntegerToExtended(ReadAs<int64>(src))};
     case kNumUInt8:
-      return {static_cast<Extended>(ReadAs<uint8>(src))};
+      return {IntegerToExtended(ReadAs<uint8>(src))};
     case kNumUInt16:
-      return {static_cast<Extended>(ReadAs<uint16>(src))};
+      return {IntegerToExtended(ReadAs<uint16>(src))};
     case kNumUInt32:
-      return {static_cast<Extended>(ReadAs<uint32>(src))};
+      return {IntegerToExtended(ReadAs<uint32>(src))};
     case kNumUInt64:
-      return {static_cast<Extended>(ReadAs<uint64>(src))};
+      return {IntegerToExtended(ReadAs<uint64>(src))};
     case kNumFloat32:
       return {ReadAs<float>(src)};
     case kNumFloat64:
@@ -231,8 +257,5 @@ void PortableToExtended(const void* portable, void* extended) {
   uint64 mantissa = 0;
   for (int i = 0; i < 8; ++i) mantissa = (mantissa << 8) | in[2 + i];
   if ((signAndExponent & kExponentMask) != 0) mantissa = (mantissa >> 1) | kIntegerBit;
-  auto* out = static_cast<uint8*>(extended);
-  for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8>(mantissa >> (8 * i));
-  out[8] = static_cast<uint8>(signAndExponent);
-  out[9] = static_cast<uint8>(signAndExponent >> 8);
+  PutFields({mantissa, signAndExponent}, extended);
 }

@@ -32,7 +32,8 @@ Extended ReadExtended(const void* src);
 void WriteExtended(Extended value, void* dst);
 
 // Loads the value of numeric type `typeCode` at `src`, exactly: every host integer, single
-// and double has an exact extended value. A complex value loads both parts.
+// and double has an exact extended value, whatever precision the calling thread's x87 unit
+// was set to. A complex value loads both parts.
 // A type code without a representation (low four bits 0 or 15) loads 0.
 ExtendedValue LoadExtended(int32 typeCode, const void* src);
 

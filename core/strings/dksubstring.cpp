@@ -6,11 +6,10 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <type_traits>
 
 #include "diagnostics/debugstream.h"
+#include "memory/heap.h"
 #include "memory/memory.h"
 #include "strings/chars.h"
 #include "strings/codepage1252.h"
@@ -39,24 +38,34 @@ constexpr int32 kInlineCapacity = sizeof(DKSubStringSpill::inlineText);
 
 // The one place where DKSubStringVPrintf formats: the C library's conversions under the
 // contract of the core's printf engine. With out null only counts; otherwise writes at most
-// size characters and no terminator. Returns the characters needed or written, -1 on failure.
+// size characters and a terminator into size + 1 bytes. Returns the characters needed or
+// written, -1 on failure.
 int32 FormatText(char* out, int32 size, const char* format, va_list args) {
   if (!out) return std::vsnprintf(nullptr, 0, format, args);
-  // vsnprintf always terminates, so it formats into scratch room one byte larger.
-  char small[512];
-  std::unique_ptr<char[]> large;
-  char* scratch = small;
-  if (size >= static_cast<int32>(sizeof small)) {
-    large.reset(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
-    if (!large) return -1;
-    scratch = large.get();
-  }
-  int needed = std::vsnprintf(scratch, static_cast<size_t>(size) + 1, format, args);
-  if (needed < 0) return -1;
-  int32 written = std::min<int32>(needed, size);
-  std::memcpy(out, scratch, static_cast<size_t>(written));
-  return written;
+  int needed = std::vsnprintf(out, static_cast<size_t>(size) + 1, format, args);
+  return needed < 0 ? -1 : std::min<int32>(needed, size);
 }
+
+// Room for a formatted text and its terminator: on the stack when it is short, else from the
+// memory manager's heap.
+class FormatScratch {
+ public:
+  FormatScratch() = default;
+  ~FormatScratch() { dk::memory::HeapFree(large_); }
+  FormatScratch(const FormatScratch&) = delete;
+  FormatScratch& operator=(const FormatScratch&) = delete;
+
+  // Room for n characters and a terminator; nullptr when there is no memory for it.
+  char* Room(int32 n) {
+    if (n < static_cast<int32>(sizeof small_)) return small_;
+    large_ = static_cast<char*>(dk::memory::HeapAllocate(static_cast<size_t>(n) + 1));
+    return large_;
+  }
+
+ private:
+  char small_[512];
+  char* large_ = nullptr;
+};
 
 // The length of a wide text: the count, or below 1 the byte count stored before the text.
 int32 WideLength(const char16_t* text, int32 count) {
@@ -233,11 +242,35 @@ MgErr DKSubString::ResizeSpilling(int32 n) {
   return kNoErr;
 }
 
+// Beyond the view's own text: the whole buffer of a fixed-size storage, whose terminator
+// or inline copy a resize writes, and the whole block of a handle, which a resize moves.
+bool DKSubString::InStorage(const char* bytes, int32 n) const {
+  if (dk::Overlaps(bytes, n, m_data, m_length)) return true;
+  switch (m_class) {
+    case kPStrBuffer:
+      return dk::Overlaps(bytes, n, m_owner.pstr, kPStrMaxLength + 1);
+    case kCBuffer:
+      return dk::Overlaps(bytes, n, m_data, m_owner.capacity);
+    case kLStrVariable: {
+      LStrHandle h = m_owner.lstr ? *m_owner.lstr : nullptr;
+      return h && *h && dk::Overlaps(bytes, n, *h, kLStrHeaderSize + LStrLength(h));
+    }
+    case kPStrInHandle: {
+      UHandle h = m_owner.handle ? *m_owner.handle : nullptr;
+      return h && *h && dk::Overlaps(bytes, n, *h, static_cast<int32>(DSHandleByteSize(h)));
+    }
+    case kSpilling:
+      return dk::Overlaps(bytes, n, m_owner.spill->inlineText, kInlineCapacity);
+    default:
+      return false;
+  }
+}
+
 MgErr DKSubString::Set(const char* bytes, int32 n) {
   if (n < 0 || (!bytes && n > 0)) return kArgErr;
   if (bytes == m_data && n == m_length) return Resize(n);
   dk::DetachedText detached;
-  if (dk::Overlaps(bytes, n, m_data, m_length)) {
+  if (InStorage(bytes, n)) {
     if (!detached.Assign(bytes, n)) return kMemFullErr;
     bytes = detached.Data();
   }
@@ -272,7 +305,7 @@ MgErr DKSubString::Replace(const char* src, int32 count, int32 at, int32 removed
     return kArgErr;
   }
   dk::DetachedText detached;
-  if (src && count != removed && dk::Overlaps(src, count, m_data, m_length)) {
+  if (src && count != removed && InStorage(src, count)) {
     if (!detached.Assign(src, count)) return kMemFullErr;
     src = detached.Data();
   }
@@ -350,13 +383,19 @@ MgErr DKSubStringVPrintf(DKSubString* view, const char* format, va_list args, bo
   if (n < 0) return kArgErr;
   int32 oldLength = append ? view->Length() : 0;
   if (n > INT32_MAX - oldLength) return kArgErr;
+  // The text is formatted aside before the view changes: an argument may point into the
+  // view's own text, which the resize moves, and a failure must leave the view as it was.
+  FormatScratch scratch;
+  char* text = scratch.Room(n);
+  if (!text) return kMemFullErr;
+  if (FormatText(text, n, format, args) != n) return kArgErr;
   MgErr err = view->Resize(oldLength + n);
   if (append && view->Length() != oldLength + n) {
     DK_DEBUG(kDbgSevError) << "DKSubStringPrintf error";
     return kArgErr;
   }
   if (err) return err;
-  if (n > 0 && FormatText(view->Data() + oldLength, n, format, args) != n) return kArgErr;
+  if (n > 0) MoveBlock(text, view->Data() + oldLength, static_cast<size_t>(n));
   return kNoErr;
 }
 

@@ -108,6 +108,8 @@ class DKSubString {
   MgErr ResizePStrInHandle(int32 n);
   MgErr ResizeSpilling(int32 n);
   void FollowLStr(LStrHandle h);
+  // Whether bytes lie anywhere in the storage that a resize may move or overwrite.
+  bool InStorage(const char* bytes, int32 n) const;
 
   char* m_data;
   int32 m_length;
@@ -130,8 +132,10 @@ class DKSubStringBuffer final : public DKSubString {
   DKSubStringSpill m_spill;
 };
 
-// Formats into the view: appends when append is true, else replaces the text. 1 for no
-// view or when an append cannot make room; else Resize's code (on failure nothing is written).
+// Formats into the view: appends when append is true, else replaces the text. The text is
+// formatted before the view changes, so arguments may point into the view's own text.
+// 1 for no view, a failed format or when an append cannot make room; 2 when there is no
+// memory to format into; else Resize's code. On failure the view is as it was.
 MgErr DKSubStringVPrintf(DKSubString* view, const char* format, va_list args, bool append);
 // Appends the formatted text.
 MgErr DKSubStringPrintf(DKSubString* view, const char* format, ...);

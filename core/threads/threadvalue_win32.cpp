@@ -17,6 +17,8 @@ struct alignas(64) ThreadValueKey {
 
 namespace {
 
+constexpr int kMaxKeys = 8;
+
 // The slots are given back when this module goes (its static objects end, also when a DLL
 // that holds it is unloaded): the system must not call back into code that is gone.
 class SlotRelease {
@@ -27,7 +29,7 @@ class SlotRelease {
   }
   bool Add(DWORD index) {
     int slot = count_.fetch_add(1);
-    if (slot >= kMax) {
+    if (slot >= kMaxKeys) {
       count_.fetch_sub(1);
       return false;
     }
@@ -36,16 +38,15 @@ class SlotRelease {
   }
 
  private:
-  static constexpr int kMax = 8;
   std::atomic<int> count_{0};
-  std::atomic<DWORD> indexes_[kMax] = {};
+  std::atomic<DWORD> indexes_[kMaxKeys] = {};
 };
 
 SlotRelease gSlotRelease;
 
-}  // namespace
+ThreadValueKey gKeys[kMaxKeys];
+std::atomic<int> gKeysUsed{0};
 
-namespace {
 // The slot's callback also runs with the value of a thread that ends before the key is gone.
 void WINAPI AtThreadEnd(void* value) {
   // The value is a pair of the procedure and the caller's value (see SetThreadValue).
@@ -56,14 +57,12 @@ void WINAPI AtThreadEnd(void* value) {
   delete[] pair;
   if (onEnd && user) onEnd(user);
 }
-}  // namespace
 
-ThreadValueKey gKeys[8];
-std::atomic<int> gKeysUsed{0};
+}  // namespace
 
 ThreadValueKey* NewThreadValueKey(ThreadEndProc onEnd) {
   const int slot = gKeysUsed.fetch_add(1);
-  if (slot >= 8) return nullptr;
+  if (slot >= kMaxKeys) return nullptr;
   ThreadValueKey* k = &gKeys[slot];
   k->onEnd = onEnd;
   k->index = FlsAlloc(&AtThreadEnd);

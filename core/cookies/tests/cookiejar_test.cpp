@@ -1,9 +1,11 @@
 // BaseCookieJar, CookieJar<T> and PointerArray.
 #include "cookies/cookiejar.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "cookies/pointerarray.h"
+#include "diagnostics_testing.h"
 #include "jar_faults.h"
 
 namespace {
@@ -37,8 +39,34 @@ TEST(CookieJarClass, WrapsAJarOfTypedRecords) {
     ASSERT_EQ(cookies.Count(), 1);
     EXPECT_EQ(cookies.Get(0), b);
     EXPECT_EQ(faults.Handles(), 2u) << "the jar header and the array; the list handle is freed";
-    // The wrapper is dropped with its jar still held.
+    ASSERT_EQ(jar.Dispose(), kNoErr);
   }
+  EXPECT_TRUE(faults.NothingOutstanding());
+}
+
+// The owner disposes the jar: a wrapper with static storage can outlive the memory manager,
+// so its destructor only reports a jar left to it.
+TEST(CookieJarClass, DroppedWithItsJarReportsAndLeavesTheJarAlone) {
+  JarFaults faults;
+  CapturedDebugOutput captured;
+  MCJar jar = nullptr;
+  MCCookie cookie = 0;
+  size_t handles = 0, pointers = 0, locks = 0;
+  {
+    CookieJar<int32> wrapper;
+    ASSERT_EQ(wrapper.Init(), kNoErr);
+    cookie = wrapper.NewCookie(5);
+    jar = wrapper.Jar();
+    handles = faults.Handles();
+    pointers = faults.Pointers();
+    locks = faults.Locks();
+  }
+  EXPECT_THAT(captured.lines, testing::ElementsAre(testing::HasSubstr("was not disposed")));
+  EXPECT_EQ(faults.Handles(), handles);
+  EXPECT_EQ(faults.Pointers(), pointers);
+  EXPECT_EQ(faults.Locks(), locks);
+  EXPECT_NE(MCIsACookie(jar, cookie), 0);
+  EXPECT_EQ(MCDisposeJar(jar), kNoErr);
   EXPECT_TRUE(faults.NothingOutstanding());
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 #include "numeric/numtypes.h"
 #include "numeric_testing.h"
@@ -76,6 +77,46 @@ TEST(LoadExtended, IntegersLoadExactly) {
   const ExtendedValue loaded = LoadExtended(kNumComplex64, complex.data());
   EXPECT_EQ(loaded.re, 1.5L);
   EXPECT_EQ(loaded.im, -2.0L);
+}
+
+// A thread that a host made with CreateThread starts with this x87 control word: round to
+// nearest, all exceptions masked, but 53-bit precision.
+constexpr uint16 kDoublePrecisionControlWord = 0x27F;
+
+TEST(LoadExtended, IntegersLoadExactlyWhateverThePrecisionControl) {
+  struct Case {
+    const char* what;
+    int32 srcType;
+    uint64 bits;
+    int32 dstType;
+    NumBytes expected;
+  };
+  constexpr uint64 k2p63 = uint64{1} << 63;
+  const Case cases[] = {
+      {"2^63+1 as extended", kNumUInt64, k2p63 + 1, kNumFloatExt,
+       ExtendedBytes(9223372036854775809.0L)},
+      {"2^64-1 as extended", kNumUInt64, ~uint64{0}, kNumFloatExt,
+       ExtendedBytes(18446744073709551615.0L)},
+      {"2^63+2^39+1 as single, rounded once", kNumUInt64, k2p63 + (uint64{1} << 39) + 1,
+       kNumFloat32, BytesOf(9223373136366403584.0f)},
+      {"-2^63+1 as extended", kNumInt64, k2p63 + 1, kNumFloatExt,
+       ExtendedBytes(-9223372036854775807.0L)},
+  };
+  constexpr size_t kCount = sizeof cases / sizeof cases[0];
+  NumBytes out[kCount];
+  std::thread([&] {
+    uint16 controlWord = kDoublePrecisionControlWord;
+    __asm__ volatile("fldcw %0" : : "m"(controlWord));
+    for (size_t i = 0; i < kCount; ++i) {
+      out[i].fill(0xCD);
+      ConvertNum(cases[i].srcType, &cases[i].bits, cases[i].dstType, out[i].data());
+    }
+  }).join();
+  for (size_t i = 0; i < kCount; ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const int32 size = NumSize(cases[i].dstType);
+    for (int32 b = 0; b < size; ++b) EXPECT_EQ(out[i][b], cases[i].expected[b]) << "byte " << b;
+  }
 }
 
 TEST(PortableExtended, OneHasTheDocumentedForm) {

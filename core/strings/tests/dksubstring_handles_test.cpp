@@ -54,6 +54,14 @@ TEST(DKSubStringOverLStr, WithoutMemoryKeepsTheText) {
   EXPECT_EQ(var.Text(), "keep this text");
 }
 
+TEST(DKSubStringPrintf, ArgumentInsideTheTextIsReadBeforeItMoves) {
+  LStrVar var("abc");
+  DKSubString view = DKSubString::OverLStr(var.ptr());
+  ASSERT_EQ(DKSubStringPrintf(&view, "%.*s", view.Length(), view.Data()), kNoErr);
+  EXPECT_EQ(var.Text(), "abcabc");
+  EXPECT_EQ(view.Data(), LStrChars(var.get()));
+}
+
 // A list {int32 count; PStr...} in a data-zone handle.
 class PStrListHandle {
  public:
@@ -108,6 +116,30 @@ TEST(DKSubStringOverPStrInHandle, MovesTheStringsBehindIt) {
   ASSERT_EQ(view.Set("m"), kNoErr);
   EXPECT_EQ(list.Items(), (std::vector<std::string>{"first", "m", "last"}));
   EXPECT_EQ(view.Data(), reinterpret_cast<char*>(PStrListItem(*list.ptr(), 1) + 1));
+}
+
+// The source is another string of the same list: the resize moves the whole handle.
+TEST(DKSubStringOverPStrInHandle, SourceElsewhereInTheHandleIsReadBeforeItMoves) {
+  using Edit = MgErr (*)(DKSubString& view, const char* source);
+  struct Case {
+    const char* what;
+    Edit edit;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Set", [](DKSubString& v, const char* s) { return v.Set(s, 5); }, "first"},
+      {"Replace", [](DKSubString& v, const char* s) { return v.Replace(s, 5, 0, 1); },
+       "firstecond"},
+      {"Append", [](DKSubString& v, const char* s) { return v.Append(s, 5); }, "secondfirst"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PStrListHandle list({"first", "second", "last"});
+    DKSubString view = DKSubString::OverPStrInHandle(list.ptr(), PStrListItem(*list.ptr(), 1));
+    const char* first = reinterpret_cast<const char*>(PStrListItem(*list.ptr(), 0) + 1);
+    ASSERT_EQ(c.edit(view, first), kNoErr);
+    EXPECT_EQ(list.Items(), (std::vector<std::string>{"first", c.expected, "last"}));
+  }
 }
 
 TEST(DKSubStringOverPStrInHandle, WithoutMemoryKeepsTheList) {

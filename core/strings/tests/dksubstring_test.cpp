@@ -8,6 +8,7 @@
 #include <string>
 
 #include "diagnostics_testing.h"
+#include "memory/memory_testing.h"
 #include "strings/dksubstring.h"
 
 namespace {
@@ -297,6 +298,18 @@ TEST(DKSubStringPrintf, ReplacingWithoutRoomWritesNothing) {
   EXPECT_EQ(PrintfReplacing(&view, "%s", "too long"), kArgErr);
   EXPECT_EQ(Text(view), "ab");
   EXPECT_TRUE(buffer.GuardIntact());
+}
+
+TEST(DKSubStringPrintf, FailedFormattingLeavesTheTextAsItWas) {
+  char buffer[1024] = "abc";
+  DKSubString view = DKSubString::OverCBuffer(buffer, 3, sizeof buffer);
+  const std::string longText(600, 'x');
+  dk::memory::testing::FailHeapRequests(0, 1 << 30);
+  const MgErr err = DKSubStringPrintf(&view, "%s", longText.c_str());
+  dk::memory::testing::StopFailingHeapRequests();
+  EXPECT_EQ(err, kMemFullErr);
+  EXPECT_EQ(view.Length(), 3);
+  EXPECT_STREQ(buffer, "abc");
 }
 
 TEST(DKSubStringPrintf, AppendWithoutRoomReports) {

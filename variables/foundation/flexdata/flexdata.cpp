@@ -27,6 +27,8 @@ namespace {
 constexpr uint16_t kAttributeMask = 0xE000;
 constexpr uint16_t kAttributeWithLength = 0x4000;
 constexpr uint16_t kAttributeAlone = 0x8000;
+constexpr uint64_t kStepsPerByte = 16;
+constexpr uint64_t kBaseSteps = 65536;
 
 // Whether n bytes from p lie inside [p, end).
 bool Fits(const uint8_t* p, uint64_t n, const uint8_t* end) {
@@ -49,13 +51,15 @@ void Put32(uint8_t* p, uint32_t v) {
 
 uint64_t RoundUpEven(uint64_t n) { return n + (n & 1); }
 
-// The state of one walk over a block: its bound and what is left of its step budget. Legal
-// blocks need about one step per two bytes; the budget is generous beyond that and only stops
-// blocks built to make the walk revisit the same descriptor without consuming data.
+// The state of one walk over a block: its bound and what is left of its step budget. A block
+// needs about one step per record and per element it holds, and every element but those of
+// no size takes at least two bytes; the budget is far beyond that and only stops blocks built
+// to make the walk revisit large descriptors for elements without data, which would otherwise
+// take time that grows with the square of the block's size.
 class Walk {
  public:
   Walk(const uint8_t* start, const uint8_t* end)
-      : end_(end), budget_(start <= end ? 8 * uint64_t(end - start) + 4096 : 4096) {}
+      : end_(end), budget_(kStepsPerByte * uint64_t(start <= end ? end - start : 0) + kBaseSteps) {}
 
   const uint8_t* End() const { return end_; }
 

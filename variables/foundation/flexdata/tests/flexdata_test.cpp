@@ -224,6 +224,25 @@ TEST(FlexData, ZeroSizedElementsDoNotMakeTheWalkLoop) {
   EXPECT_EQ(f.DataSize(), 4u);
 }
 
+// An array of clusters with many fields of no size and one byte: each element walks the whole
+// cluster descriptor for two bytes of data.
+std::vector<uint8_t> WideClusterArray(int fields, uint32_t elements) {
+  Bytes cluster;
+  cluster.U16(kFlexCluster).U16(uint16_t(fields + 1));
+  for (int i = 0; i < fields; ++i) cluster.U32(6).U16(0x0000);
+  cluster.U32(6).U16(0x0101);
+  Bytes block = ArrayOf(1, cluster).U32(elements);
+  for (uint32_t i = 0; i < elements; ++i) block.U16(1);
+  return block.Block();
+}
+
+TEST(FlexData, WalksThatRevisitLargeDescriptorsAreStopped) {
+  EXPECT_EQ(Assigned(WideClusterArray(10, 100)).DataSize(), 4u + 200u);
+  std::vector<uint8_t> costly = WideClusterArray(1000, 2000);
+  FlexData f;
+  EXPECT_THROW(f.Assign(costly.data(), costly.data() + costly.size()), exception::SyntaxError);
+}
+
 TEST(FlexData, FailedAssignKeepsTheFormerBlockUsable) {
   FlexData f = Assigned(Code(0x0402).U32(11).U32(12).Block());
   const uint8_t* before = f.Buffer();

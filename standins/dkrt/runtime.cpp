@@ -1,6 +1,5 @@
 // The stand-in engine's own functions: its version mark, the start of the manager core's data
-// zone that serves its handle calls, the application zone, the time, and array resizing.
-#include <chrono>
+// zone that serves its handle calls, the application zone, and array resizing.
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -18,9 +17,6 @@
 namespace {
 
 using namespace kv::hbq::dk;
-
-// Seconds from 1 January 1904 to 1 January 1970, both UTC.
-constexpr double kEpoch1904To1970 = 2082844800.0;
 
 // The engine's handle calls need the data zone from the moment it is loaded until it is
 // unloaded, when the zone and every handle left in it are given back.
@@ -56,12 +52,6 @@ extern "C" {
 // The engine's mark, by which the libraries tell a host program or engine module.
 extern const uint32 gDKRTVersion;
 const uint32 gDKRTVersion = 0x21008000;
-
-// Seconds since 1 January 1904 UTC.
-double GetFloat64Time() {
-  using namespace std::chrono;
-  return duration<double>(system_clock::now().time_since_epoch()).count() + kEpoch1904To1970;
-}
 
 // The application zone: the stand-in keeps its handles in the data zone.
 UHandle AZNewHandle(uint32 size) { return DSNewHandle(size); }

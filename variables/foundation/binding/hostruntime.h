@@ -33,6 +33,8 @@ using DSNewPClrFn = UPtr(uint32 size);
 using DSDisposePtrFn = MgErr(void* pointer);
 using MoveBlockFn = void(const void* source, void* destination, std::size_t count);
 using StrLenFn = int32(ConstCStr text);
+// Seconds since 1 January 1904 UTC.
+using GetFloat64TimeFn = void(double* out);
 // Resizes *handle (made when null) to hold count elements of the type after numDims 32-bit
 // dimension sizes; the handle may be replaced.
 using NumericArrayResizeFn = MgErr(std::int32_t typeCode, std::int32_t numDims,

@@ -17,16 +17,21 @@ To* EmptyBlock(std::size_t* length) {
   return block;
 }
 
-// Measures, allocates and converts; false (nothing allocated) when the system fails.
+// Measures, allocates and converts; false (nothing allocated) with the system's error when
+// the system fails.
 template <typename From, typename To, typename Convert>
 bool ConvertInto(const From* first, const From* last, std::uint32_t codePage, Convert convert,
-                 To** block, std::size_t* length) {
+                 To** block, std::size_t* length, std::int32_t* error) {
   std::size_t count = static_cast<std::size_t>(last - first);
   std::size_t needed = 0;
-  if (!convert(codePage, first, count, nullptr, &needed)) return false;
+  if (!convert(codePage, first, count, nullptr, &needed)) {
+    *error = osdep::LastWindowsError();
+    return false;
+  }
   To* out = static_cast<To*>(TaskMemAlloc(CheckedBlockSize(needed, sizeof(To), sizeof(To))));
   std::size_t written = needed;
   if (!convert(codePage, first, count, out, &written) || written > needed) {
+    *error = osdep::LastWindowsError();
     TaskMemFree(out);
     return false;
   }
@@ -52,8 +57,9 @@ char16_t* ConvertText(const char* first, const char* last, const char* codePage,
   std::uint32_t id = GetCodePageID(codePage);
   if (first == last) return EmptyBlock<char16_t>(length);
   char16_t* block = nullptr;
-  if (!ConvertInto(first, last, id, &SystemWiden, &block, length)) {
-    KV_THROW(osdep::WinError());
+  std::int32_t error = 0;
+  if (!ConvertInto(first, last, id, &SystemWiden, &block, length, &error)) {
+    KV_THROW(osdep::WinError(error));
   }
   return block;
 }
@@ -62,7 +68,8 @@ char* ConvertText(const char16_t* first, const char16_t* last, const char* codeP
                   std::size_t* length) {
   std::uint32_t id = GetCodePageID(codePage);
   char* block = nullptr;
-  if (first == last || !ConvertInto(first, last, id, &SystemNarrow, &block, length)) {
+  std::int32_t error = 0;
+  if (first == last || !ConvertInto(first, last, id, &SystemNarrow, &block, length, &error)) {
     return EmptyBlock<char>(length);
   }
   return block;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,37 @@ TEST(HostBinding, TheRememberedLookupKeepsItsFirstAnswer) {
   HostBinding wider(HostLookup::kMainOrEitherEngine);
   EXPECT_EQ(wider.FindHostModule(), Dkrt());  // dkrt.dll comes before dkffrt.dll
   EXPECT_EQ(wider.StoredModule(), nullptr);
+}
+
+// Every name the engine lists is exported by each build of it, but for the one the partial
+// engine leaves out.
+TEST(StandInEngine, ExportsEveryListedName) {
+  osdep::ModuleHandle partial = testing::LoadLibraryAt(DKRT_PARTIAL_FILE);
+  ASSERT_NE(partial, nullptr);
+  std::string names = DKRT_EXPORT_NAMES;
+  int count = 0;
+  for (std::size_t start = 0; start < names.size();) {
+    std::size_t end = names.find(',', start);
+    if (end == std::string::npos) end = names.size();
+    std::string name = names.substr(start, end - start);
+    start = end + 1;
+    ++count;
+    EXPECT_NE(FindSymbol(Dkrt(), name.c_str()), nullptr) << name;
+    EXPECT_NE(FindSymbol(Dkffrt(), name.c_str()), nullptr) << name;
+    EXPECT_EQ(FindSymbol(partial, name.c_str()) == nullptr, name == DKRT_PARTIAL_MISSING) << name;
+  }
+  EXPECT_GT(count, 40);
+  testing::FreeLibraryAt(partial);
+}
+
+TEST(StandInEngine, ItsClockCountsSecondsSince1904) {
+  auto clock = reinterpret_cast<host::GetFloat64TimeFn*>(FindSymbol(Dkrt(), "GetFloat64Time"));
+  ASSERT_NE(clock, nullptr);
+  double now = 0;
+  clock(&now);
+  const double unixNow =
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  EXPECT_NEAR(now - 2082844800.0, unixNow, 60.0);
 }
 
 // A program that binds host functions, run as the host would start it.

@@ -8,6 +8,7 @@
 
 #include "exceptions/exceptions.h"
 #include "exceptions/report.h"
+#include "osdep/tests/testregistry.h"
 
 namespace kv::hbq::exception {
 namespace {
@@ -27,21 +28,14 @@ class RegistrySwitchTest : public ::testing::Test {
   void SetUp() override {
     gShown.clear();
     saved_ = SetReportCalls({DefaultReportCalls().readShowSwitch, &RecordBox});
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kKey);
+    osdep::testing::DeleteMachineValue(kKey, "ShowReleaseAsserts");
   }
   void TearDown() override {
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kKey);
+    osdep::testing::DeleteMachineValue(kKey, "ShowReleaseAsserts");
     SetReportCalls(saved_);
   }
   static void WriteSwitch(DWORD type, const void* data, DWORD size) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              &key, nullptr),
-              ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExA(key, "ShowReleaseAsserts", 0, type,
-                             static_cast<const BYTE*>(data), size),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
+    ASSERT_TRUE(osdep::testing::WriteMachineValue(kKey, "ShowReleaseAsserts", type, data, size));
   }
 
  private:

@@ -3,51 +3,41 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "exceptions/exceptions.h"
 #include "exceptions/oserror.h"
 #include "osdep/paths.h"
 #include "osdep/regkey.h"
+#include "osdep/tests/testregistry.h"
 
 namespace kv::hbq::osdep {
 namespace {
 
+using testing::DeleteMachineValue;
+using testing::WriteMachineText;
+using testing::WriteMachineValue;
+
 constexpr char kTestKey[] = "Software\\Kelvaro\\DkFoundationTest";
 constexpr char kInstallerKey[] = "Software\\Kelvaro\\Common\\Installer";
-
-void Write(const char* key, const char* name, DWORD type, const void* data, DWORD size) {
-  HKEY opened = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            &opened, nullptr),
-            ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueExA(opened, name, 0, type, static_cast<const BYTE*>(data), size),
-            ERROR_SUCCESS);
-  RegCloseKey(opened);
-}
-
-void WriteText(const char* key, const char* name, const char* text) {
-  Write(key, name, REG_SZ, text, static_cast<DWORD>(std::strlen(text) + 1));
-}
 
 class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override { TearDown(); }
   void TearDown() override {
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kTestKey);
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kInstallerKey);
+    for (const char* name : {"text", "number", "binary", "wide", "expand"}) DeleteMachineValue(kTestKey, name);
+    DeleteMachineValue(kInstallerKey, "KVDIR");
+    DeleteMachineValue(kInstallerKey, "KVSHAREDDIR");
   }
 };
 
 TEST_F(RegistryTest, ValuesAreReadOnlyAsTheirOwnType) {
-  DWORD number = 0x12345678;
   const unsigned char eight[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-  WriteText(kTestKey, "text", "caf\xe9");
-  Write(kTestKey, "number", REG_DWORD, &number, sizeof number);
-  Write(kTestKey, "binary", REG_BINARY, eight, sizeof eight);
-  Write(kTestKey, "wide", REG_DWORD, eight, sizeof eight);
-  Write(kTestKey, "expand", REG_EXPAND_SZ, "%TEMP%\\x", 9);
+  ASSERT_TRUE(WriteMachineText(kTestKey, "text", "caf\xe9"));
+  ASSERT_TRUE(testing::WriteMachineDWord(kTestKey, "number", 0x12345678));
+  ASSERT_TRUE(WriteMachineValue(kTestKey, "binary", REG_BINARY, eight, sizeof eight));
+  ASSERT_TRUE(WriteMachineValue(kTestKey, "wide", REG_DWORD, eight, sizeof eight));
+  ASSERT_TRUE(WriteMachineValue(kTestKey, "expand", REG_EXPAND_SZ, "%TEMP%\\x", 9));
   RegKey key(kLocalMachine, u"DkFoundationTest");
   EXPECT_EQ(std::u16string(key.GetStringValue("text").view()), u"caf\u00e9");
   EXPECT_EQ(std::u16string(key.GetStringValue("expand").view()), u"%TEMP%\\x");
@@ -69,9 +59,9 @@ TEST_F(RegistryTest, ValuesAreReadOnlyAsTheirOwnType) {
 TEST_F(RegistryTest, TheSharedFolderComesFromTheInstallerKeyFirst) {
   WString fallback = GetKVSharedDir();
   EXPECT_NE(std::u16string(fallback.view()).find(u"Kelvaro\\Shared"), std::u16string::npos);
-  WriteText(kInstallerKey, "KVDIR", "D:\\Kelvaro");
+  ASSERT_TRUE(WriteMachineText(kInstallerKey, "KVDIR", "D:\\Kelvaro"));
   EXPECT_EQ(std::u16string(GetKVSharedDir().view()), u"D:\\Kelvaro\\Shared");
-  WriteText(kInstallerKey, "KVSHAREDDIR", "E:\\Shared Files");
+  ASSERT_TRUE(WriteMachineText(kInstallerKey, "KVSHAREDDIR", "E:\\Shared Files"));
   EXPECT_EQ(std::u16string(GetKVSharedDir().view()), u"E:\\Shared Files");
 }
 

@@ -3,7 +3,7 @@
 #include "exceptions/exceptions.h"
 #include "exceptions/oserror.h"
 #include "url/orbelurl.h"
-#include "url/urlhosts.h"
+#include "osdep/hostnames.h"
 
 namespace kv::hbq {
 namespace {
@@ -13,7 +13,7 @@ OrbelURL WithMachine(const OrbelURL& url) {
   OrbelURL copy(url);
   if (copy.GetKind() == kURLLocalMachine) {
     copy.SetKind(kURLMachine);
-    copy.PushFront(OrbelURL::PathElement(0, CurrentURLHostQueries().localMachineName()));
+    copy.PushFront(OrbelURL::PathElement(0, osdep::GetLocalMachineName(false)));
   }
   return copy;
 }
@@ -22,8 +22,7 @@ bool SameMachine(const WString& a, const WString& b, bool resolveAddresses) {
   if (a == b) return true;
   if (!resolveAddresses) return false;
   try {
-    const URLHostQueries& hosts = CurrentURLHostQueries();
-    return hosts.remoteHostAddress(a) == hosts.remoteHostAddress(b);
+    return osdep::GetRemoteHostAddress(a) == osdep::GetRemoteHostAddress(b);
   } catch (const osdep::NotResolvedException&) {
     return false;
   }

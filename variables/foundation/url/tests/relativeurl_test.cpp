@@ -2,33 +2,62 @@
 // and the common part of the path.
 #include <gtest/gtest.h>
 
+#include <string>
+
 
 #include "exceptions/exceptions.h"
 #include "exceptions/oserror.h"
 #include "url/orbelurl.h"
-#include "url/urlhosts.h"
+#include "osdep/hostinfo.h"
+#include "osdep/resolver.h"
 
 namespace kv::hbq {
 namespace {
 
 std::u16string U16(const WString& text) { return std::u16string(text.c_str(), text.length()); }
 
-// "here" is this machine; "alias" and "here" share an address; "ghost" does not resolve.
+// This machine is "here" at 10.1.2.3, which "alias" names too; "far" is 10.9.9.9; no other
+// name is known.
+class ScriptedNetwork final : public osdep::NetworkSystem {
+ public:
+  bool LookupName(const char* name, osdep::HostEntry* entry) override {
+    std::string n = name;
+    osdep::IPv4Address address = n == "here" || n == "alias" ? osdep::InetAddr("10.1.2.3")
+                                 : n == "far"                ? osdep::InetAddr("10.9.9.9")
+                                                             : 0;
+    if (address == 0) return false;
+    entry->name = name;
+    entry->addresses.push_back(address);
+    return true;
+  }
+  bool LookupAddress(osdep::IPv4Address, osdep::HostEntry*) override { return false; }
+  bool LocalHostName(std::size_t, String* name) override {
+    *name = "here";
+    return true;
+  }
+  bool ComputerName(String* name) override {
+    *name = "HERE";
+    return true;
+  }
+  void SocketsStart() override {}
+  void SocketsStop() override {}
+  bool ProcessEnding() override { return false; }
+};
+
 class ScriptedHosts : public ::testing::Test {
  protected:
-  void SetUp() override { previous_ = SetURLHostQueries({&LocalName, &Address}); }
-  void TearDown() override { SetURLHostQueries(previous_); }
-
-  static WString LocalName() { return WString(u"here"); }
-  static uint32_t Address(const WString& name) {
-    std::u16string n = U16(name);
-    if (n == u"here" || n == u"alias") return 0x0100007F;
-    if (n == u"far") return 0x0500000A;
-    KV_THROW(osdep::NotResolvedException());
+  void SetUp() override {
+    previous_ = osdep::SetNetwork(&network_);
+    osdep::HostInfo::DiscardInstance();
+  }
+  void TearDown() override {
+    osdep::HostInfo::DiscardInstance();
+    osdep::SetNetwork(previous_);
   }
 
  private:
-  URLHostQueries previous_{};
+  ScriptedNetwork network_;
+  osdep::NetworkSystem* previous_ = nullptr;
 };
 
 TEST_F(ScriptedHosts, RelativeFormsByMachineProcessAndPath) {

@@ -1,5 +1,5 @@
-// The entry point of the core's benchmarks: starts the data zone as codepacker does, and
-// makes the process multithreaded before anything is measured.
+// The entry point of the core's benchmarks: starts the data zone and the path and file
+// managers as codepacker does, and makes the process multithreaded before anything is measured.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -8,8 +8,9 @@
 #include "services/services.h"
 
 int main(int argc, char** argv) {
-  if (gMemoryManagerService.Start() != kNoErr) {
-    std::fprintf(stderr, "core_bench: the memory manager did not start\n");
+  if (gMemoryManagerService.Start() != kNoErr || gPathManagerService.Start() != kNoErr ||
+      gFileManagerService.Start() != kNoErr) {
+    std::fprintf(stderr, "core_bench: the memory, path or file manager did not start\n");
     return 1;
   }
   // A host process always runs several threads, and glibc leaves the interlocked

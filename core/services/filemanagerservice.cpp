@@ -1,6 +1,10 @@
-// FileManagerService Start and Stop.
+// FileManagerService Start and Stop: the file manager's mutex.
+#include "files/filemanager.h"
 #include "services/services.h"
 
-MgErr FileManagerService::Start() { return kNoErr; }
+MgErr FileManagerService::Start() { return StartFileManager(); }
 
-MgErr FileManagerService::Stop() { return kNoErr; }
+MgErr FileManagerService::Stop() {
+  StopFileManager();
+  return kNoErr;
+}

@@ -1,6 +1,32 @@
-// PathManagerService Start and Stop.
+// PathManagerService Start and Stop: the path element store and its two leak trackers.
+#include "diagnostics/alloctracker.h"
+#include "paths/pathstore.h"
+#include "services/leakreport.h"
 #include "services/services.h"
 
-MgErr PathManagerService::Start() { return kNoErr; }
+namespace {
+AllocTracker* gServiceTracker = nullptr;
+}
 
-MgErr PathManagerService::Stop() { return kNoErr; }
+MgErr PathManagerService::Start() {
+  if (!gServiceTracker) gServiceTracker = NewAllocTracker();
+  const MgErr err = StoreStart();
+  if (err == kNoErr && !StoreTracker()) SetStoreTracker(NewAllocTracker());
+  return err;
+}
+
+MgErr PathManagerService::Stop() {
+  if (gServiceTracker) {
+    DumpServiceLeaks(gServiceTracker, 0, "Path Leaks", "dkpathleaks.txt");
+    DeleteAllocTracker(gServiceTracker);
+    gServiceTracker = nullptr;
+  }
+  if (AllocTracker* tracker = StoreTracker()) {
+    SetStoreTracker(nullptr);
+    DumpServiceLeaks(tracker, 0, "Path Leaks", "dkpathleaks.txt");
+    DeleteAllocTracker(tracker);
+  }
+  const MgErr err = StoreShutdown();
+  StoreDestroyTreeLock();
+  return err;
+}

@@ -1,10 +1,12 @@
-// The core's smoke program: starts the memory manager as codepacker does and exercises
-// handles, host strings, locks and a cookie jar once. Prints "ok" and exits 0 on success.
+// The core's smoke program: starts the managers as codepacker does and exercises handles,
+// host strings, locks, a cookie jar, paths and a file once. Prints "ok" and exits 0 on success.
 #include <cstdio>
 #include <cstring>
 
 #include "cookies/cookies.h"
+#include "files/filemanager.h"
 #include "memory/memory.h"
+#include "paths/fpath.h"
 #include "services/memoryfull.h"
 #include "services/services.h"
 #include "strings/lstr.h"
@@ -51,6 +53,25 @@ int main() {
       MCGetCookieInfoPtr(jar, cookie, reinterpret_cast<UPtr*>(&stored)) != kNoErr || *stored != 42)
     return Fail("cookie jar");
   MCDisposeJar(jar);
+
+  // A file in the temporary folder, written, read back and removed.
+  Path file = FEmptyPath(nullptr);
+  uint8 name[] = "\x0d" "coresmoke.tmp";
+  if (!file || FGetTempDir(file) != kNoErr || FAppendName(file, name) != kNoErr) {
+    FReleasePath(&file);
+    return Fail("temporary folder");
+  }
+  FMFile f = nullptr;
+  char back[6] = {};
+  int32 count = 0;
+  if (FMCreate(&f, file, 0644, kFMReadWrite, kFMDenyReadWrite, 0, 1, 0, 0) != kNoErr ||
+      FMWrite(f, 5, &count, hello) != kNoErr || FMSeek(f, 0, kFMFromStart) != kNoErr ||
+      FMRead(f, 5, &count, back) != kNoErr || FMClose(f) != kNoErr || std::strcmp(back, hello) != 0 ||
+      FRemove(file) != kNoErr) {
+    FReleasePath(&file);
+    return Fail("file");
+  }
+  FReleasePath(&file);
 
   std::puts("ok");
   return 0;

@@ -57,8 +57,7 @@ TEST(Services, NamesAndDependenciesAsTheTable) {
 TEST(Services, UsableFromAStaticInitialiser) { EXPECT_EQ(gNameAtStaticInit, "DBG"); }
 
 TEST(Services, PendingManagersAndTheSupportManagerStartAndStopWithZero) {
-  for (IServiceObject* s : std::vector<IServiceObject*>{&gPathManagerService, &gFileManagerService,
-                                                          &gResourceManagerService,
+  for (IServiceObject* s : std::vector<IServiceObject*>{&gResourceManagerService,
                                                           &gFloatingPointConstantsService,
                                                           &gSupportManagerService, &gDBGService}) {
     EXPECT_EQ(s->Start(), kNoErr) << s->Name();

@@ -3,7 +3,7 @@
 
 #include <ctime>
 
-#include "time/abstime.h"
+#include "time/absolutetime.h"
 
 namespace kv::hbq {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "coretypes/stringbase.h"
-#include "time/abstime.h"
+#include "time/absolutetime.h"
 
 namespace kv::hbq {
 

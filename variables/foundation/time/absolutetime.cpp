@@ -1,6 +1,6 @@
 // AbsTime arithmetic over 64-bit halves (32-bit targets have no 128-bit integer type), and the
 // unit and epoch conversions with their overflow detection.
-#include "time/abstime.h"
+#include "time/absolutetime.h"
 
 #include <cstring>
 #include <limits>

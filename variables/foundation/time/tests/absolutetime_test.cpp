@@ -1,5 +1,5 @@
 // AbsTime: construction, 128-bit arithmetic, unit and epoch conversions with their statuses.
-#include "time/abstime.h"
+#include "time/absolutetime.h"
 
 #include <gtest/gtest.h>
 

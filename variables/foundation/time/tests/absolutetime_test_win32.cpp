@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "time/abstime.h"
+#include "time/absolutetime.h"
 
 namespace kv::hbq {
 namespace {

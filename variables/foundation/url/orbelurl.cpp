@@ -30,6 +30,16 @@ const char16_t* Measure(const char16_t* text) {
   return end;
 }
 
+const char16_t* KindPrefix(int32_t kind) {
+  switch (kind) {
+    case kURLMachine: return u"\\\\";
+    case kURLLocalMachine: return u"\\\\.\\";
+    case kURLRooted: return u"\\";
+    case kURLRelative: return u"";
+    default: return u"ERROR";
+  }
+}
+
 bool NeedsQuotes(const WString& text) {
   for (size_t i = 0; i < text.length(); ++i) {
     if (!url_detail::IsNameChar(text[i])) return true;
@@ -106,19 +116,33 @@ void OrbelURL::SetKind(int32_t kind) {
 }
 
 void OrbelURL::ToString(WString& out) const {
-  WString text = GetURLKindPrefix(kind_);
-  for (const PathElement& element : elements_) {
-    if (element.separator_ != 0) text += element.separator_;
-    if (element.isParent_) {
-      text += u"..";
-    } else if ((element.noSeparator_ && kind_ == kURLMachine) || !NeedsQuotes(element.name_)) {
-      text += element.name_;
-    } else {
-      text += QuoteURLText(element.name_, true);
+  // Composed twice, to measure and then to fill a string of exactly that length.
+  auto compose = [this](auto&& put) {
+    for (const char16_t* p = KindPrefix(kind_); *p; ++p) put(*p);
+    for (const PathElement& element : elements_) {
+      if (element.separator_ != 0) put(element.separator_);
+      if (element.isParent_) {
+        put(kFullStop);
+        put(kFullStop);
+        continue;
+      }
+      const WString& name = element.name_;
+      bool quote = !(element.noSeparator_ && kind_ == kURLMachine) && NeedsQuotes(name);
+      if (quote) put(kApostrophe);
+      for (size_t i = 0; i < name.length(); ++i) {
+        if (quote && name[i] == kApostrophe) put(kApostrophe);
+        put(name[i]);
+      }
+      if (quote) put(kApostrophe);
     }
-  }
-  // ".." must be followed by a backslash to read back as a parent element.
-  if (!elements_.empty() && elements_[elements_.size() - 1].isParent_) text += kBackslash;
+    // ".." must be followed by a backslash to read back as a parent element.
+    if (!elements_.empty() && elements_[elements_.size() - 1].isParent_) put(kBackslash);
+  };
+  size_t length = 0;
+  compose([&length](char16_t) { ++length; });
+  WString text(length, char16_t(0));
+  size_t at = 0;
+  compose([&text, &at](char16_t c) { text[at++] = c; });
   out.swap(text);
 }
 
@@ -221,15 +245,7 @@ int32_t GetURLKind(const WString& text) {
   return kURLMachine;
 }
 
-WString GetURLKindPrefix(int32_t kind) {
-  switch (kind) {
-    case kURLMachine: return WString(u"\\\\");
-    case kURLLocalMachine: return WString(u"\\\\.\\");
-    case kURLRooted: return WString(u"\\");
-    case kURLRelative: return WString();
-    default: return WString(u"ERROR");
-  }
-}
+WString GetURLKindPrefix(int32_t kind) { return WString(KindPrefix(kind)); }
 
 WString QuoteURLText(const WString& text, bool wrap) {
   WString quoted;

@@ -1,4 +1,4 @@
-// Code page 1252 tables: lower-casing of one byte and the conversion of UTF-16 text to bytes.
+// Code page 1252 tables: lower-casing of one byte and the conversions between UTF-16 and bytes.
 #include "strings/codepage1252.h"
 
 #include <array>
@@ -46,6 +46,10 @@ char ToCp1252(char16_t c) {
 }  // namespace
 
 uint8 LowerCp1252(uint8 c) { return kLower[c]; }
+
+char16_t Cp1252ToWide(uint8 byte) {
+  return byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : static_cast<char16_t>(byte);
+}
 
 int32 WideToCp1252(const char16_t* text, int32 count, char* out) {
   if (!text || count <= 0) return 0;

@@ -1,4 +1,4 @@
-// Code page 1252 tables: lower-casing of one byte and the conversion of UTF-16 text to bytes.
+// Code page 1252 tables: lower-casing of one byte and the conversions between UTF-16 and bytes.
 #pragma once
 
 #include "base/dktypes.h"
@@ -13,5 +13,8 @@ uint8 LowerCp1252(uint8 c);
 // (a surrogate pair counts as one) becomes '?'. With out null only measures.
 // Returns the number of bytes, never more than count.
 int32 WideToCp1252(const char16_t* text, int32 count, char* out);
+
+// The UTF-16 character of one code page 1252 byte.
+char16_t Cp1252ToWide(uint8 byte);
 
 }  // namespace dk

@@ -1,0 +1,40 @@
+// The stand-in run-time engine's test API: what it recorded, answers it is told to give, and
+// failures it is told to inject. A test finds these by name in the loaded engine.
+#pragma once
+
+#include <cstdint>
+
+#include "base/dktypes.h"
+#include "binding/hostruntime.h"
+
+extern "C" {
+
+// Forgets every record, script and failure, and frees the variants, user events and cleanup
+// procedures the engine holds.
+void DkrtTest_Reset();
+// How many times the named host function has been called since the last reset.
+int32 DkrtTest_CallCount(const char* name);
+// The next call of the named host function fails: it answers result (functions that answer a
+// Boolean answer false, those that answer an object answer none) and changes nothing.
+void DkrtTest_FailNext(const char* name, int32 result);
+// The text GGetOneErrorCode gives for code; a null text forgets it.
+void DkrtTest_SetErrorText(int32 code, const char* text);
+// The handle GGetOneErrorCode last filled in, or none.
+LStrHandle DkrtTest_LastErrorTextHandle();
+// The machine name ResolveMachineAliasProgrammatic gives for alias.
+void DkrtTest_SetMachineAlias(const char* alias, const char* machine);
+// A user event whose data is dataSize bytes; PostDKUserEvent copies that many bytes.
+kv::hbq::dk::host::UserEventRef DkrtTest_NewUserEvent(int32 dataSize);
+// Takes the oldest posted event data of the event into data: 1, or 0 when none is queued.
+int32 DkrtTest_TakeUserEvent(kv::hbq::dk::host::UserEventRef event, void* data);
+// Calls every installed cleanup procedure with its data, as the host does when the calling
+// program is cleaned up; answers how many were called.
+int32 DkrtTest_RunCleanupProcs();
+int32 DkrtTest_CleanupProcCount();
+// Variants made and not yet destroyed, and the size of one's FlexData (-1 when not live).
+int32 DkrtTest_LiveVariants();
+int32 DkrtTest_VariantSize(const kv::hbq::dk::host::DkVariant* variant);
+// The object CreateDKClassInstance answers for the class (none: forget it).
+void DkrtTest_SetClassInstance(int32 classNumber, void* object);
+
+}  // extern "C"

@@ -38,6 +38,10 @@ TEST(SharedLibrary, LoadsFindsSymbolsAndRefusesWhatIsMissing) {
   EXPECT_EQ(engine.GetProcAddress(WString(u"StrLen")), reinterpret_cast<void*>(strLen));
   EXPECT_EQ(engine.GetProcAddress("NoSuchEntry", true), nullptr);
   EXPECT_THROW(engine.GetProcAddress("NoSuchEntry"), WinError);
+  std::u16string folder(GetModuleDirectory(engine.GetHandle()).view());
+  const std::u16string tail = u"\\standins\\dkrt\\";
+  ASSERT_GE(folder.size(), tail.size());
+  EXPECT_EQ(folder.substr(folder.size() - tail.size()), tail);
   EXPECT_FALSE(SharedLibrary(WString(u"no-such-library-anywhere")).IsLoaded());
   EXPECT_FALSE(SharedLibrary("").IsLoaded());
 }

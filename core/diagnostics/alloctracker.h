@@ -1,10 +1,13 @@
-// AllocTracker: the record of one allocator's live blocks, for leak reports.
-// Until its state is made, every operation does nothing and Count is 0.
+// AllocTracker: the record of one allocator's live blocks (address, size, source location,
+// allocation number and allocation stack), and the leak report written from it.
 #pragma once
+
+#include <cstdio>
 
 #include "base/dktypes.h"
 
-using TrackerOutputProc = void (*)(void* context, const char* text);
+// Receives each line of a report with the context it was given.
+using TrackerOutputProc = void (*)(const char* text, void* context);
 
 class AllocTracker {
  public:
@@ -13,10 +16,12 @@ class AllocTracker {
   AllocTracker(const AllocTracker&) = delete;
   AllocTracker& operator=(const AllocTracker&) = delete;
 
+  // Makes the tracker's state: allocation stacks skip that many frames.
   virtual void Start(int32 framesToSkip);
   virtual void Shutdown();
   virtual void Record(const void* address, size_t size, const char* file, int32 line);
   virtual void Forget(const void* address);
+  // The live count: 0 without state; deactivation leaves it as it was.
   virtual int32 Count() const;
   virtual void Report(TrackerOutputProc proc, void* context, const char* title, bool decode);
   virtual void ReportOne(TrackerOutputProc proc, void* context, const void* address, bool decode);
@@ -25,11 +30,16 @@ class AllocTracker {
   // Whether the tracker records anything: lets hot allocation paths skip the calls.
   bool Active() const { return state_ != nullptr; }
 
- protected:
   struct State;
+
+ protected:
   State* state_ = nullptr;
-  int32 framesToSkip_ = 0;
 };
 
+// A started tracker from object allocation, or nullptr when memory is short.
 AllocTracker* NewAllocTracker(int32 framesToSkip = 3);
+// Shuts the tracker down and deletes it; nullptr does nothing.
 void DeleteAllocTracker(AllocTracker* tracker);
+
+// The output procedure that writes each line to a C file stream (the context).
+void WriteTextToFile(const char* text, void* file);

@@ -23,6 +23,10 @@ using TerminateHook = void (*)(int32 exitCode);
 DebugSink SetDebugSink(DebugSink sink);
 TerminateHook SetTerminateHook(TerminateHook hook);
 
+// Text for the system debugger as it stands, without location or severity rules (the default
+// output of the allocation trackers). It reaches the sink with severity 0.
+void WriteDebuggerText(const char* text);
+
 void DebugOutputCore(const char* file, int32 line, int32 severity, const char* text);
 void DebugOutput(const char* file, int32 line, const char* unit, int32 severity, const char* text);
 

@@ -2,9 +2,12 @@
 #include "diagnostics/debugstream.h"
 
 #include <atomic>
-#include <cinttypes>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
+
+#include "format/numtostr.h"
+#include "format/printf.h"
+#include "strings/chars.h"
 
 namespace {
 
@@ -23,11 +26,14 @@ TerminateHook SetTerminateHook(TerminateHook hook) {
   return gTerminate.exchange(hook ? hook : &DefaultTerminate);
 }
 
+void WriteDebuggerText(const char* text) { gSink.load()(kDbgSevTrace, text ? text : ""); }
+
 void DebugOutputCore(const char* file, int32 line, int32 severity, const char* text) {
   if (severity < kDbgSevWarn) return;
   char formatted[1024];
-  std::snprintf(formatted, sizeof formatted, "%s(%d): %s", file ? file : "", static_cast<int>(line),
-                text ? text : "");
+  const int32 n = FormatToBufferF(formatted, sizeof formatted - 1, "%s(%d): %s", file ? file : "",
+                                  line, text ? text : "");
+  formatted[n] = '\0';
   gSink.load()(severity, formatted);
   if (dk::platform::DebuggerAttached()) dk::platform::BreakIntoDebugger();
   if (severity >= kDbgSevFatal) {
@@ -73,16 +79,16 @@ DebugStream& DebugStream::operator<<(char c) { return Append(&c, &c + 1); }
 DebugStream& DebugStream::operator<<(int16 n) { return *this << static_cast<int32>(n); }
 
 DebugStream& DebugStream::operator<<(int32 n) {
-  char text[256];
-  std::snprintf(text, sizeof text, "%d", static_cast<int>(n));
+  char text[16];
+  NumToStr(n, text, sizeof text, 10);
   return *this << text;
 }
 
 DebugStream& DebugStream::operator<<(uint8 n) { return *this << static_cast<uint32>(n); }
 
 DebugStream& DebugStream::operator<<(uint32 n) {
-  char text[256];
-  std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(n));
+  char text[16];
+  NumToStrUnsigned(n, text, sizeof text, 10);
   return *this << text;
 }
 
@@ -106,8 +112,14 @@ bool HasExactlyOneConversion(const char* format) {
 }
 
 void DbgFmtPtr::Put(DebugStream& stream) const {
-  char text[32];
-  std::snprintf(text, sizeof text, "0x%08" PRIxPTR, reinterpret_cast<std::uintptr_t>(p_));
+  // At least eight lower-case digits, more where pointers are wider than 32 bits.
+  char text[24] = "0x";
+  char digits[20];
+  const int32 n = NumToStr64Unsigned(reinterpret_cast<std::uintptr_t>(p_), digits, sizeof digits, 16);
+  int32 pos = 2;
+  for (int32 i = n; i < 8; ++i) text[pos++] = '0';
+  for (int32 i = 0; i < n; ++i) text[pos++] = static_cast<char>(ToLowerChar(static_cast<uint8>(digits[i])));
+  text[pos] = '\0';
   stream << text;
 }
 
@@ -117,13 +129,9 @@ void DbgFmtNum::Put(DebugStream& stream) const {
     return;
   }
   char text[32];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  if (kind_ == Kind::kDouble)
-    std::snprintf(text, sizeof text, format_, d_);
-  else
-    std::snprintf(text, sizeof text, format_, static_cast<int>(i_));
-#pragma GCC diagnostic pop
+  const int32 n = kind_ == Kind::kDouble ? FormatToBufferF(text, sizeof text - 1, format_, d_)
+                                         : FormatToBufferF(text, sizeof text - 1, format_, i_);
+  text[n] = '\0';
   stream << text;
 }
 

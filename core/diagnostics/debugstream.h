@@ -56,7 +56,7 @@ class DbgFmtPtr final : public DbgFmtToDebugStream {
   const void* p_;
 };
 
-// One snprintf conversion of a number; "__DbgFmtType: Bad Format__" when the format
+// One conversion of a number by the core's printf engine; "__DbgFmtType: Bad Format__" when the format
 // does not hold exactly one conversion.
 class DbgFmtNum final : public DbgFmtToDebugStream {
  public:

@@ -29,6 +29,9 @@ void CopyCut(char* dst, size_t size, const char* src, bool keepTail) {
 
 DKExcept::DKExcept(MgErr code, const char* detail, const char* file, int32 line)
     : code_(code), line_(line) {
+  // Skips the frames of the capture and of this constructor: the first entry lies in the
+  // function that made the exception.
+  stack_.Capture(2);
   CopyCut(detail_, sizeof detail_, detail, false);
   CopyCut(file_, sizeof file_, file, true);
   std::snprintf(message_, sizeof message_, "DKExcept. Err=%d, File=%s, Line=%d, Detail='%s'",

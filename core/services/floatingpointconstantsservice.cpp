@@ -1,6 +1,10 @@
-// FloatingPointConstantsService Start and Stop.
+// FloatingPointConstantsService Start and Stop: the NaN and infinity constants.
+#include "numeric/floatsupport.h"
 #include "services/services.h"
 
-MgErr FloatingPointConstantsService::Start() { return kNoErr; }
+MgErr FloatingPointConstantsService::Start() {
+  SetFloatingPointConstants();
+  return kNoErr;
+}
 
 MgErr FloatingPointConstantsService::Stop() { return kNoErr; }

@@ -12,14 +12,6 @@
 #undef DK_UNIT
 #define DK_UNIT "leakreport"
 
-namespace {
-
-void WriteTextToStream(void* context, const char* text) {
-  if (context && text) std::fputs(text, static_cast<std::FILE*>(context));
-}
-
-}  // namespace
-
 void DumpServiceLeaks(AllocTracker* tracker, int32 allowance, const char* title, const char* fileName) {
   if (!tracker) return;
   const int32 live = tracker->Count();
@@ -34,7 +26,7 @@ void DumpServiceLeaks(AllocTracker* tracker, int32 allowance, const char* title,
     DK_DEBUG(kDbgSevTrace) << fullName.c_str() << "(1) : " << live << " " << title << " ("
                            << allowance << " expected)";
     if (std::FILE* file = std::fopen(fullName.c_str(), "w")) {
-      tracker->Report(&WriteTextToStream, file, title, true);
+      tracker->Report(&WriteTextToFile, file, title, true);
       std::fclose(file);
     }
   }

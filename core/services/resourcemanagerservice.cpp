@@ -1,6 +1,10 @@
 // ResourceManagerService Start and Stop.
+#include "resources/resmanager.h"
 #include "services/services.h"
 
-MgErr ResourceManagerService::Start() { return kNoErr; }
+MgErr ResourceManagerService::Start() { return StartResourceManager(); }
 
-MgErr ResourceManagerService::Stop() { return kNoErr; }
+MgErr ResourceManagerService::Stop() {
+  StopResourceManager();
+  return kNoErr;
+}

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "diagnostics/debugstream.h"
+#include "format/printf.h"
 #include "memory/heap.h"
 #include "memory/memory.h"
 #include "strings/chars.h"
@@ -36,14 +37,15 @@ namespace {
 constexpr int32 kPStrBufferMaxLength = kPStrMaxLength - 1;
 constexpr int32 kInlineCapacity = sizeof(DKSubStringSpill::inlineText);
 
-// The one place where DKSubStringVPrintf formats: the C library's conversions under the
-// contract of the core's printf engine. With out null only counts; otherwise writes at most
-// size characters and a terminator into size + 1 bytes. Returns the characters needed or
-// written, -1 on failure.
+// The one place where DKSubStringVPrintf formats, with the core's printf engine. With out
+// null only counts; otherwise writes at most size characters and a terminator into size + 1
+// bytes. Returns the characters needed or written.
 int32 FormatText(char* out, int32 size, const char* format, va_list args) {
-  if (!out) return std::vsnprintf(nullptr, 0, format, args);
-  int needed = std::vsnprintf(out, static_cast<size_t>(size) + 1, format, args);
-  return needed < 0 ? -1 : std::min<int32>(needed, size);
+  const auto length = static_cast<int32>(std::strlen(format));
+  if (!out) return FormatToBuffer(nullptr, 0, format, length, args);
+  const int32 written = FormatToBuffer(out, size, format, length, args);
+  out[written] = '\0';
+  return written;
 }
 
 // Room for a formatted text and its terminator: on the stack when it is short, else from the

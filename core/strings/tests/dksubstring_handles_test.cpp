@@ -57,7 +57,12 @@ TEST(DKSubStringOverLStr, WithoutMemoryKeepsTheText) {
 TEST(DKSubStringPrintf, ArgumentInsideTheTextIsReadBeforeItMoves) {
   LStrVar var("abc");
   DKSubString view = DKSubString::OverLStr(var.ptr());
-  ASSERT_EQ(DKSubStringPrintf(&view, "%.*s", view.Length(), view.Data()), kNoErr);
+  // "%h" takes a sub-string: the characters and their count.
+  struct {
+    const char* chars;
+    int32 length;
+  } own = {view.Data(), view.Length()};
+  ASSERT_EQ(DKSubStringPrintf(&view, "%h", &own), kNoErr);
   EXPECT_EQ(var.Text(), "abcabc");
   EXPECT_EQ(view.Data(), LStrChars(var.get()));
 }

@@ -1,0 +1,165 @@
+// AllocTracker: live blocks, deactivation, the report's text, and a model of random use.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "diagnostics/alloctracker.h"
+#include "diagnostics_testing.h"
+
+namespace {
+
+void Collect(const char* text, void* context) { *static_cast<std::string*>(context) += text; }
+
+struct TrackerFixture : ::testing::Test {
+  void SetUp() override { tracker.Start(3); }
+  AllocTracker tracker;
+  std::string out;
+};
+
+TEST_F(TrackerFixture, RecordsAndForgetsBlocks) {
+  char block[10] = {};
+  tracker.Record(block, sizeof block, "a.cpp", 1);
+  EXPECT_EQ(tracker.Count(), 1);
+  EXPECT_TRUE(tracker.Contains(block));
+  tracker.Forget(block);
+  EXPECT_EQ(tracker.Count(), 0);
+  EXPECT_FALSE(tracker.Contains(block));
+  tracker.Forget(block);
+  EXPECT_EQ(tracker.Count(), 0);
+}
+
+TEST_F(TrackerFixture, TheSameAddressTwiceDeactivatesForGood) {
+  CapturedDebugOutput debugger;
+  char block[4] = {'a', 'b', 'c', 'd'};
+  char other[4];
+  tracker.Record(block, 4, "a.cpp", 7);
+  tracker.Record(block, 4, "b.cpp", 8);
+  std::string said;
+  for (const std::string& line : debugger.lines) said += line;
+  EXPECT_EQ(said.rfind("Duplicate pointer first returned in this context:\n"
+                       "----------------------\nFile a.cpp          ; Line 7     # "
+                       "     4                                       1            0x",
+                       0),
+            0u)
+      << said;
+  EXPECT_NE(said.find("Memory Contents: abcd"), std::string::npos);
+  EXPECT_EQ(said.substr(said.size() - 58),
+            "memdebug deactivated. Malloc returned same pointer twice.\n");
+  EXPECT_EQ(tracker.Count(), 2);
+  EXPECT_FALSE(tracker.Contains(block));
+  tracker.Record(other, 4, "c.cpp", 9);
+  tracker.Forget(block);
+  EXPECT_EQ(tracker.Count(), 2);
+  EXPECT_FALSE(tracker.Contains(other));
+  std::string out;
+  tracker.Report(&Collect, &out, "t", false);
+  EXPECT_EQ(out, "");
+}
+
+TEST_F(TrackerFixture, ReportListsLiveBlocksInAddressOrder) {
+  static char blocks[3][16];
+  std::strcpy(blocks[0], "first");
+  std::strcpy(blocks[1], "second");
+  tracker.Record(blocks[1], 16, "b.cpp", 20);
+  tracker.Record(blocks[0], 16, "a.cpp", 10);
+  tracker.Report(&Collect, &out, "Handle Leaks", false);
+
+  EXPECT_EQ(out.rfind("****************************************\n"
+                      "** List of currently allocated Handle Leaks          **\n"
+                      "****************************************\n"
+                      "                                     Size  Size Expression     Content "
+                      "String      Alloc Number\n",
+                      0),
+            0u)
+      << out;
+  const size_t a = out.find("File a.cpp");
+  const size_t b = out.find("File b.cpp");
+  ASSERT_NE(a, std::string::npos);
+  ASSERT_NE(b, std::string::npos);
+  EXPECT_LT(a, b);
+  EXPECT_NE(out.find("Memory Contents: first"), std::string::npos);
+  EXPECT_NE(out.find(" 66 69 72 73 74 00"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nNumber of unfreed items: 2\n\n2 Handle Leaks\n"), std::string::npos)
+      << out;
+  EXPECT_EQ(out.substr(out.size() - 16), "\n2 Handle Leaks\n");
+
+  // The count of printed entries is never reset.
+  out.clear();
+  tracker.Report(&Collect, &out, "Handle Leaks", false);
+  EXPECT_NE(out.find("Number of unfreed items: 4\n"), std::string::npos);
+}
+
+TEST_F(TrackerFixture, AnEmptyTrackerReportsNothing) {
+  tracker.Report(&Collect, &out, "Pointer Leaks", true);
+  EXPECT_EQ(out, "");
+}
+
+TEST_F(TrackerFixture, AZeroByteBlockDumpsWhatCanBeRead) {
+  static char area[300];
+  std::memset(area, 'z', sizeof area);
+  tracker.Record(area, 0, "z.cpp", 1);
+  tracker.Report(&Collect, &out, "t", false);
+  const size_t at = out.find("Memory Contents: ");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(out.substr(at + 17, 255), std::string(254, 'z') + "\n");
+}
+
+TEST_F(TrackerFixture, DecodedReportsListTheAllocationStack) {
+  int block = 0;
+  tracker.Record(&block, sizeof block, "s.cpp", 5);
+  tracker.Report(&Collect, &out, "t", true);
+  EXPECT_NE(out.find(" - core_tests "), std::string::npos) << out;
+}
+
+TEST(AllocTracker, WithoutStateEverythingIsANoOp) {
+  AllocTracker tracker;
+  int block = 0;
+  tracker.Record(&block, 4, "a.cpp", 1);
+  EXPECT_EQ(tracker.Count(), 0);
+  EXPECT_FALSE(tracker.Contains(&block));
+  std::string out;
+  tracker.Report(&Collect, &out, "t", false);
+  EXPECT_EQ(out, "");
+}
+
+TEST(AllocTracker, AgreesWithASetOverRandomUse) {
+  AllocTracker tracker;
+  tracker.Start(3);
+  std::vector<char> arena(4096);
+  std::set<const char*> live;
+  std::mt19937 rng(7);
+  for (int step = 0; step < 20000; ++step) {
+    const char* p = arena.data() + rng() % arena.size();
+    if (live.count(p)) {
+      tracker.Forget(p);
+      live.erase(p);
+    } else if (rng() % 3 != 0) {
+      tracker.Record(p, 1, "r.cpp", step);
+      live.insert(p);
+    } else {
+      tracker.Forget(p);  // unknown: changes nothing
+    }
+    if (step % 997 == 0) {
+      ASSERT_EQ(tracker.Count(), static_cast<int32>(live.size()));
+      for (const char* q : live) ASSERT_TRUE(tracker.Contains(q));
+    }
+  }
+  std::string out;
+  tracker.Report(&Collect, &out, "t", false);
+  // Entries come in ascending address order.
+  std::vector<unsigned long> addresses;
+  for (size_t at = out.find("0x"); at != std::string::npos; at = out.find("            0x", at + 1)) {
+    const size_t hex = out.find("0x", at);
+    addresses.push_back(std::stoul(out.substr(hex + 2, 16), nullptr, 16));
+    at = hex;
+  }
+  ASSERT_EQ(addresses.size(), live.size());
+  EXPECT_TRUE(std::is_sorted(addresses.begin(), addresses.end()));
+}
+
+}  // namespace

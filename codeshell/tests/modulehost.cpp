@@ -98,6 +98,35 @@ const LoadedModule& Module(const char* path) {
   return loaded.emplace(path, m).first->second;
 }
 
+void ModuleTest::SetUp() {
+  useNode_();
+  before_ = LiveHandles();
+  ASSERT_EQ(module_.Load(), 0);
+}
+
+void ModuleTest::TearDown() {
+  EXPECT_EQ(module_.Unload(), 0);
+  EXPECT_EQ(LiveHandles(), before_);
+  EXPECT_EQ(Engine().CleanupProcCount(), 0);
+}
+
+int32 LoadWithEachHeapRequestFailing(const LoadedModule& module) {
+  const HandleCount before = LiveHandles();
+  int32 failures = 0;
+  for (int32 skip = 0; skip < 12; ++skip) {
+    Engine().FailHeapRequests(skip, 1);
+    const MgErr err = module.Load();
+    Engine().FailHeapRequests(0, 0);
+    if (err == 0) {
+      module.Unload();
+    } else {
+      ++failures;
+    }
+    EXPECT_EQ(LiveHandles(), before) << skip;
+  }
+  return failures;
+}
+
 HandleCount LiveHandles() { return {Engine().LiveDataHandles(), Engine().LiveAppHandles()}; }
 
 std::vector<uint8> NodeTypeDescriptor(const std::vector<Terminal>& terminals) {

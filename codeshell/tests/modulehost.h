@@ -2,6 +2,8 @@
 // test API, host strings and arrays, and the calling node's type descriptor.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -65,6 +67,24 @@ struct HandleCount {
   bool operator==(const HandleCount&) const = default;
 };
 HandleCount LiveHandles();
+
+// A module loaded for each test with its node's type descriptor in use; unloading must leave
+// the engine holding just the handles and cleanup procedures it held before.
+class ModuleTest : public ::testing::Test {
+ protected:
+  ModuleTest(const LoadedModule& module, void (*useNode)()) : module_(module), useNode_(useNode) {}
+  void SetUp() override;
+  void TearDown() override;
+
+ private:
+  const LoadedModule& module_;
+  void (*useNode_)();
+  HandleCount before_{};
+};
+
+// Loads and unloads the module with each of the first heap requests failing in turn: a load
+// either works or answers nonzero, and leaves nothing behind. Answers the failed loads.
+int32 LoadWithEachHeapRequestFailing(const LoadedModule& module);
 
 // A terminal's type: its code and, for an array of one dimension, its element's code.
 struct Terminal {

@@ -87,20 +87,9 @@ class NotifierNode {
   rt::Array1DHandle<LStrHandle> messages = nullptr;
 };
 
-class NotifierModuleTest : public ::testing::Test {
+class NotifierModuleTest : public ModuleTest {
  protected:
-  void SetUp() override {
-    UseNotifierNode();
-    before_ = LiveHandles();
-    ASSERT_EQ(NotifierModule().Load(), 0);
-  }
-  void TearDown() override {
-    EXPECT_EQ(NotifierModule().Unload(), 0);
-    EXPECT_EQ(LiveHandles(), before_);
-    EXPECT_EQ(Engine().CleanupProcCount(), 0);
-  }
-
-  HandleCount before_{};
+  NotifierModuleTest() : ModuleTest(NotifierModule(), &UseNotifierNode) {}
 };
 
 TEST_F(NotifierModuleTest, ObtainByNameLookUpStatusAndRelease) {
@@ -283,20 +272,7 @@ TEST_F(NotifierModuleTest, UnloadFreesNotifiersWithMessagesAndWaiters) {
 }
 
 TEST(NotifierModuleLoad, AFailedLoadStepAnswersNonzeroAndFreesWhatWasMade) {
-  const HandleCount before = LiveHandles();
-  int32 failures = 0;
-  for (int32 skip = 0; skip < 12; ++skip) {
-    Engine().FailHeapRequests(skip, 1);
-    const MgErr err = NotifierModule().Load();
-    Engine().FailHeapRequests(0, 0);
-    if (err == 0) {
-      NotifierModule().Unload();
-    } else {
-      ++failures;
-    }
-    EXPECT_EQ(LiveHandles(), before) << skip;
-  }
-  EXPECT_GT(failures, 0);
+  EXPECT_GT(LoadWithEachHeapRequestFailing(NotifierModule()), 0);
 }
 
 }  // namespace

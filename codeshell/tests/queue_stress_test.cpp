@@ -46,6 +46,17 @@ TEST_F(QueueStressTest, CountersStayRightAfterEveryStepOfARandomRun) {
   int32 elements = 0;
   int32 made = 0;
   std::multiset<std::string> sent, received;
+  // A call that did something moved one element in or out.
+  auto account = [&](Program& p) {
+    if (p.node.NothingDone()) return;
+    if (p.producer) {
+      sent.insert(p.pending);
+      ++elements;
+    } else {
+      received.insert(p.node.Element());
+      --elements;
+    }
+  };
 
   for (int step = 0; step < 600; ++step) {
     Program& p = *programs[random() % programs.size()];
@@ -60,30 +71,14 @@ TEST_F(QueueStressTest, CountersStayRightAfterEveryStepOfARandomRun) {
       const MgErr r = p.producer ? p.node.Enqueue(q, p.pending) : p.node.Dequeue(q);
       ASSERT_EQ(r, 0);
       p.waiting = p.node.Waiting();
-      if (!p.node.NothingDone()) {
-        if (p.producer) {
-          sent.insert(p.pending);
-          ++elements;
-        } else {
-          received.insert(p.node.Element());
-          --elements;
-        }
-      }
+      account(p);
     } else if (p.woken || random() % 3 == 0) {
       const bool gaveUp = !p.woken;
       ASSERT_EQ(p.node.Continue(op, q, gaveUp, 0, p.pending), 0);
       EXPECT_FALSE(p.node.Waiting());
       // A woken program is always served, even when it gives up late.
       EXPECT_EQ(p.node.NothingDone(), gaveUp && !p.woken);
-      if (!p.node.NothingDone()) {
-        if (p.producer) {
-          sent.insert(p.pending);
-          ++elements;
-        } else {
-          received.insert(p.node.Element());
-          --elements;
-        }
-      }
+      account(p);
       p.waiting = p.woken = false;
     }
     int32 listedConsumers = 0, listedProducers = 0, wokenProducers = 0;

@@ -7,21 +7,9 @@
 namespace dk::codeshell::testing {
 namespace {
 
-class QueueModuleTest : public ::testing::Test {
+class QueueModuleTest : public ModuleTest {
  protected:
-  void SetUp() override {
-    UseQueueNode();
-    before_ = LiveHandles();
-    ASSERT_EQ(QueueModule().Load(), 0);
-  }
-  // Unloading leaves nothing of the module's behind, whatever the test left in its queues.
-  void TearDown() override {
-    EXPECT_EQ(QueueModule().Unload(), 0);
-    EXPECT_EQ(LiveHandles(), before_);
-    EXPECT_EQ(Engine().CleanupProcCount(), 0);
-  }
-
-  HandleCount before_{};
+  QueueModuleTest() : ModuleTest(QueueModule(), &UseQueueNode) {}
 };
 
 TEST_F(QueueModuleTest, ObtainByNameLookUpAndValidate) {
@@ -317,19 +305,7 @@ TEST(QueueModuleLoad, AFailedLoadStepAnswersNonzeroAndFreesWhatWasMade) {
   Engine().FailNext("AZNewHClr", 0);
   EXPECT_NE(QueueModule().Load(), 0);
   EXPECT_EQ(LiveHandles(), before);
-  int32 failures = 0;
-  for (int32 skip = 0; skip < 12; ++skip) {
-    Engine().FailHeapRequests(skip, 1);
-    const MgErr err = QueueModule().Load();
-    Engine().FailHeapRequests(0, 0);
-    if (err == 0) {
-      QueueModule().Unload();
-    } else {
-      ++failures;
-    }
-    EXPECT_EQ(LiveHandles(), before) << skip;
-  }
-  EXPECT_GT(failures, 0);
+  EXPECT_GT(LoadWithEachHeapRequestFailing(QueueModule()), 0);
 }
 
 }  // namespace

@@ -238,9 +238,8 @@ MgErr RunRoutine(uint16* operation, int32* error, MCCookie* refnum, LStrHandle* 
   return Run(operation, error, refnum, name, flags, occurrence, elementCount, consumers, producers, element, array);
 }
 
-const DKSBRoutineTable gTable = {{Slot(&LoadRoutine), Slot(&UnloadRoutine), Slot(&EmptyRoutine), Slot(&RunRoutine),
-                                  Slot(&EmptyRoutineWithValue), Slot(&EmptyRoutineWithValue), Slot(&EmptyRoutine),
-                                  Slot(&PropertiesRoutine)}};
+const DKSBRoutineTable gTable =
+    RoutineTable(Slot(&LoadRoutine), Slot(&UnloadRoutine), Slot(&RunRoutine), Slot(&EmptyRoutineWithValue));
 DKSBHeader gHeader = EmptyHeader();
 
 }  // namespace

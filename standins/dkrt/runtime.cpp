@@ -1,4 +1,4 @@
-// The stand-in engine's own functions: its version mark, the start of the manager core's data
+// The stand-in engine's own functions: the start of the manager core's data
 // zone that serves its handle calls, the application zone, and array resizing.
 #include <cstring>
 #include <limits>
@@ -48,10 +48,6 @@ const void* const gCoreHostFunctions[] = {
 };
 
 extern "C" {
-
-// The engine's mark, by which the libraries tell a host program or engine module.
-extern const uint32 gDKRTVersion;
-const uint32 gDKRTVersion = 0x21008000;
 
 // The application zone: the stand-in keeps its handles in the data zone.
 UHandle AZNewHandle(uint32 size) { return DSNewHandle(size); }

@@ -70,12 +70,8 @@ std::int32_t attachBuiltLibrary(HINSTANCE instance, ExportedVIList* list) {
     ModuleHandle loaded = nullptr;
     std::int32_t error = loadRuntimeEngine(kEngineLibrary, &loaded, pathTried, kEngineVersion);
     gEngineModule = static_cast<HMODULE>(loaded);
-    if (error == kErrorDllNotFound || error == kErrorModNotFound) {
-      showEngineLoadError(kShell, 2, instance, gEngineModule, pathTried, error);
-      return error;
-    }
     if (error != 0) {
-      showEngineLoadError(kShell, 3, instance, gEngineModule, pathTried, error);
+      showLoadFailure(kShell, instance, gEngineModule, pathTried, error);
       return error;
     }
     if (!engineVersionMatches(gEngineModule)) {

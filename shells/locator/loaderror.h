@@ -34,6 +34,10 @@ void buildEngineLoadError(const ShellConstants& shell, std::uint32_t localeId, s
 void showEngineLoadError(const ShellConstants& shell, std::int32_t number, ModuleHandle ownModule,
                          ModuleHandle engineModule, const char* pathTried, std::int32_t error);
 
+// A failed load's message: 2 for no engine found (1157) or a missing dependency (126), else 3.
+void showLoadFailure(const ShellConstants& shell, ModuleHandle ownModule, ModuleHandle engineModule,
+                     const char* pathTried, std::int32_t error);
+
 // The reporter shows a message box on Windows; a test puts its own in place.
 using MessageReporter = void (*)(const char* text, const char* caption, std::uint32_t style);
 MessageReporter SetMessageReporter(MessageReporter reporter);

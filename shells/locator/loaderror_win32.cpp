@@ -128,6 +128,12 @@ void showEngineLoadError(const ShellConstants& shell, std::int32_t number, Modul
   gReporter.load()(text, kMessageCaption, kMessageStyle);
 }
 
+void showLoadFailure(const ShellConstants& shell, ModuleHandle ownModule, ModuleHandle engineModule,
+                     const char* pathTried, std::int32_t error) {
+  std::int32_t number = error == kErrorDllNotFound || error == kErrorModNotFound ? 2 : 3;
+  showEngineLoadError(shell, number, ownModule, engineModule, pathTried, error);
+}
+
 MessageReporter SetMessageReporter(MessageReporter reporter) { return gReporter.exchange(reporter); }
 
 }  // namespace dk::shells

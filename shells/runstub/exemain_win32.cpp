@@ -27,12 +27,8 @@ int RunApplication(HINSTANCE instance, const char* commandLine) {
   ModuleHandle engine = nullptr;
   char pathTried[kPathChars] = "";
   std::int32_t error = loadRuntimeEngine(kEngineLibrary, &engine, pathTried, kShell.engineVersion);
-  if (error == kErrorDllNotFound || error == kErrorModNotFound) {
-    showEngineLoadError(kShell, 2, instance, nullptr, nullptr, error);
-    return error;
-  }
   if (error != 0) {
-    showEngineLoadError(kShell, 3, instance, engine, pathTried, error);
+    showLoadFailure(kShell, instance, engine, pathTried, error);
     return error;
   }
   auto* module = static_cast<HMODULE>(engine);

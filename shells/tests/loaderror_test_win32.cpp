@@ -82,6 +82,17 @@ TEST(LoadErrorMessages, InsertsNameVersionPathAndCode) {
             "System error 193 while loading the Dravik Run-Time Engine (C:\\engine\\dkrt.dll).\r\n\r\n" + message1);
   EXPECT_EQ(Build(kEnglishUS, 3, own, nullptr, "C:\\engine\\dkrt.dll", -5).substr(0, 16), "System error -5 ");
 
+  // The bare name is shown as it is: it is never looked up, in the current directory or
+  // elsewhere.
+  std::string engineFolder = WinPath(DKRT86_FILE);
+  engineFolder.erase(engineFolder.rfind('\\'));
+  char current[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, current);
+  ASSERT_TRUE(SetCurrentDirectoryA(engineFolder.c_str()));
+  std::string bare = Build(kEnglishUS, 3, own, nullptr, "dkrt.dll", 5);
+  SetCurrentDirectoryA(current);
+  EXPECT_EQ(bare.substr(0, 71), "System error 5 while loading the Dravik Run-Time Engine (dkrt.dll).\r\n\r\n");
+
   // The engine's ProductVersion is cut to 19 characters; its own path is shown.
   HMODULE engine = LoadLibraryA(WinPath(DKRT86_FILE).c_str());
   ASSERT_NE(engine, nullptr);

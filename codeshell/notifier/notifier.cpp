@@ -24,12 +24,12 @@ static_assert(sizeof(void*) != 4 || sizeof(NotifierRecord) == 24);
 
 enum Operation : uint16 { kObtain, kStatus, kValidate, kRelease, kWait, kSend, kCancel };
 
-// Wait flags of terminal 5.
-constexpr int32 kNothingBit = 1;
-constexpr int32 kContinuingBit = 2;
+// Wait flags of terminal 5 beyond the shared two.
 constexpr int32 kSeveralBit = 0x10;
 constexpr int32 kLookOnly = static_cast<int32>(0x80000000u);
 constexpr uint32 kEmptyStringSize = 4;
+// An empty object list's block: its count and room for one occurrence (natively the count).
+constexpr uint32 kWaiterListSize = 8;
 constexpr int32 kRefnumsTerminal = 8;
 constexpr int32 kMessagesTerminal = 9;
 
@@ -46,11 +46,11 @@ double NotifierNow() {
 
 NotifierRecord* Find(MCCookie refnum) { return static_cast<NotifierRecord*>(FindRecord(gFrame, refnum)); }
 
-MgErr CreateNotifier(LStrHandle name, MCCookie* refnum, int32* error) {
+MgErr CreateNotifier(LStrHandle name, int32, MCCookie* refnum, int32* error) {
   NotifierRecord record{};
   record.message = reinterpret_cast<LStrHandle>(host::DSNewHClr(kEmptyStringSize));
   if (!record.message) return kMemFullErr;
-  record.waiters.list = host::AZNewHClr(rt::kObjListElementsOffset);
+  record.waiters.list = host::AZNewHClr(kWaiterListSize);
   MgErr err = record.waiters.list ? kNoErr : kMemFullErr;
   if (err == kNoErr) err = AddRecord(gFrame, name, &record, refnum, error);
   if (err != kNoErr) {
@@ -72,14 +72,12 @@ MgErr DestroyNotifier(ModuleFrame& frame, MCCookie refnum) {
 
 int32 Cleanup(void* data) { return RunCleanup(gFrame, CleanupRefnum(data), &DestroyNotifier); }
 
-int32 Flags(int32 in, const WaitState& state) {
-  return (in & kSeveralBit) | (state.nothing ? kNothingBit : 0) | (state.waiting ? kContinuingBit : 0);
-}
+int32 Flags(int32 in, const WaitState& state) { return (in & kSeveralBit) | WaitFlags(state); }
 
 MgErr WaitOne(int32* error, MCCookie refnum, int32* flags, rt::Occurrence occurrence, double* time,
               LStrHandle* message) {
-  WaitState state{(*flags & kNothingBit) != 0, false};
-  const bool registering = (*flags & kContinuingBit) == 0;
+  WaitState state{(*flags & kNothingFlag) != 0, false};
+  const bool registering = (*flags & kWaitingFlag) == 0;
   MgErr result = kNoErr;
   if (NotifierRecord* record = Find(refnum)) {
     if (*time >= 0 && *time < record->sendTime) {
@@ -117,8 +115,8 @@ bool Delivers(const NotifierRecord& record, bool registering, bool useTime, doub
 
 MgErr WaitSeveral(int32* error, int32* flags, rt::Occurrence occurrence, double* time,
                   rt::Array1DHandle<MCCookie>* refnumArray, rt::Array1DHandle<LStrHandle>* messageArray) {
-  WaitState state{(*flags & kNothingBit) != 0, false};
-  const bool registering = (*flags & kContinuingBit) == 0;
+  WaitState state{(*flags & kNothingFlag) != 0, false};
+  const bool registering = (*flags & kWaitingFlag) == 0;
   const bool useTime = *time >= 0;
   const int32 n = refnumArray && *refnumArray && **refnumArray ? (**refnumArray)->dimSize : 0;
   auto refnumAt = [&](int32 i) { return (**refnumArray)->elements[i]; };
@@ -218,7 +216,7 @@ MgErr Run(uint16* operation, int32* error, MCCookie* refnum, LStrHandle* name, i
   if (*operation > kCancel) return kNoErr;
   if (*operation == kObtain) {
     const bool lookOnly = *flags == kLookOnly;
-    return ObtainRecord(gFrame, *name, lookOnly, &CreateNotifier, refnum, flags, error);
+    return ObtainRecord(gFrame, *name, lookOnly, &CreateNotifier, 0, refnum, flags, error);
   }
   if (*operation == kValidate) {
     *error = host::MCIsACookie(gFrame.jar, *refnum) ? kNoErr : kArgErr;
@@ -275,9 +273,8 @@ MgErr RunRoutine(uint16* operation, int32* error, MCCookie* refnum, LStrHandle* 
   return Run(operation, error, refnum, name, flags, occurrence, time, message, refnums, messages);
 }
 
-const DKSBRoutineTable gTable = {{Slot(&LoadRoutine), Slot(&UnloadRoutine), Slot(&EmptyRoutine), Slot(&RunRoutine),
-                                  Slot(&EmptyRoutineWithValue), Slot(&EmptyRoutineWithValue), Slot(&EmptyRoutine),
-                                  Slot(&PropertiesRoutine)}};
+const DKSBRoutineTable gTable =
+    RoutineTable(Slot(&LoadRoutine), Slot(&UnloadRoutine), Slot(&RunRoutine), Slot(&EmptyRoutineWithValue));
 DKSBHeader gHeader = EmptyHeader();
 
 }  // namespace

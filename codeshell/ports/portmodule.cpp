@@ -13,9 +13,8 @@ MgErr RunRoutine(uint16* port, uint8* mode, uint16* value) {
   return DK_PORT_OUTPUT ? gPort.Write(port, mode, value) : gPort.Read(port, mode, value);
 }
 
-const DKSBRoutineTable gTable = {{Slot(&EmptyRoutine), Slot(&EmptyRoutine), Slot(&EmptyRoutine), Slot(&RunRoutine),
-                                  Slot(&InitRoutine), Slot(&EmptyRoutineWithValue), Slot(&EmptyRoutine),
-                                  Slot(&PropertiesRoutine)}};
+const DKSBRoutineTable gTable =
+    RoutineTable(Slot(&EmptyRoutine), Slot(&EmptyRoutine), Slot(&RunRoutine), Slot(&InitRoutine));
 DKSBHeader gHeader = EmptyHeader();
 
 }  // namespace

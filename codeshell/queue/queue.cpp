@@ -29,9 +29,7 @@ static_assert(sizeof(void*) != 4 || sizeof(QueueRecord) == 25);
 
 enum Operation : uint16 { kObtain, kStatus, kValidate, kRelease, kEnqueue, kDequeue, kFlush };
 
-// Wait flags of terminal 5.
-constexpr int32 kNothingBit = 1;
-constexpr int32 kContinuingBit = 2;
+// Wait flags of terminal 5 beyond the shared two.
 constexpr int32 kTakeLastBit = 4;
 constexpr int32 kPutFirstBit = 8;
 constexpr int32 kArrayTerminal = 10;
@@ -67,12 +65,6 @@ MgErr CreateQueue(LStrHandle name, int32 maximumSize, MCCookie* refnum, int32* e
   if (err == kNoErr) err = AddRecord(gFrame, name, &record, refnum, error);
   if (err != kNoErr) DisposeLists(record);
   return err;
-}
-
-// operation 0 hands CreateQueue its maximum size through this.
-int32 gMaximumSize = 0;
-MgErr CreateQueueOfSize(LStrHandle name, MCCookie* refnum, int32* error) {
-  return CreateQueue(name, gMaximumSize, refnum, error);
 }
 
 MgErr DestroyQueue(ModuleFrame& frame, MCCookie refnum) {
@@ -135,12 +127,10 @@ MgErr CopyElements(const QueueRecord& record, rt::Array1DHandle<LStrHandle>* arr
   return err;
 }
 
-int32 Flags(const WaitState& state) { return (state.nothing ? kNothingBit : 0) | (state.waiting ? kContinuingBit : 0); }
-
 MgErr Enqueue(QueueRecord& record, int32 flags, rt::Occurrence occurrence, LStrHandle element, WaitState& state) {
   MgErr result = kNoErr;
   if (record.bounded) {
-    result = WaitStep(record.freeSlots, occurrence, (flags & kContinuingBit) == 0, state);
+    result = WaitStep(record.freeSlots, occurrence, (flags & kWaitingFlag) == 0, state);
     if (state.nothing) return result;
   } else {
     state = {false, false};
@@ -159,7 +149,7 @@ MgErr Enqueue(QueueRecord& record, int32 flags, rt::Occurrence occurrence, LStrH
 }
 
 MgErr Dequeue(QueueRecord& record, int32 flags, rt::Occurrence occurrence, LStrHandle* element, WaitState& state) {
-  MgErr result = WaitStep(record.available, occurrence, (flags & kContinuingBit) == 0, state);
+  MgErr result = WaitStep(record.available, occurrence, (flags & kWaitingFlag) == 0, state);
   if (state.nothing) return result;
   const int32 count = ObjListCount(record.elements);
   if (count == 0) return kArgErr;
@@ -184,8 +174,8 @@ MgErr Run(uint16* operation, int32* error, MCCookie* refnum, LStrHandle* name, i
   *error = kNoErr;
   if (*operation > kFlush) return kNoErr;
   if (*operation == kObtain) {
-    gMaximumSize = *flags;
-    return ObtainRecord(gFrame, *name, gMaximumSize < 0, &CreateQueueOfSize, refnum, flags, error);
+    const int32 maximumSize = *flags;
+    return ObtainRecord(gFrame, *name, maximumSize < 0, &CreateQueue, maximumSize, refnum, flags, error);
   }
   if (*operation == kValidate) {
     *error = host::MCIsACookie(gFrame.jar, *refnum) ? kNoErr : kArgErr;
@@ -194,7 +184,7 @@ MgErr Run(uint16* operation, int32* error, MCCookie* refnum, LStrHandle* name, i
   QueueRecord* record = Find(*refnum);
   if (!record) {
     *error = kArgErr;
-    if (*operation == kEnqueue || *operation == kDequeue) *flags = kNothingBit;
+    if (*operation == kEnqueue || *operation == kDequeue) *flags = kNothingFlag;
     return kNoErr;
   }
   switch (*operation) {
@@ -223,11 +213,11 @@ MgErr Run(uint16* operation, int32* error, MCCookie* refnum, LStrHandle* name, i
     }
     case kEnqueue:
     case kDequeue: {
-      WaitState state{(*flags & kNothingBit) != 0, false};
+      WaitState state{(*flags & kNothingFlag) != 0, false};
       const rt::Occurrence occ = static_cast<rt::Occurrence>(*occurrence);
       const MgErr result = *operation == kEnqueue ? Enqueue(*record, *flags, occ, *element, state)
                                                   : Dequeue(*record, *flags, occ, element, state);
-      *flags = Flags(state);
+      *flags = WaitFlags(state);
       return result;
     }
     case kFlush:
@@ -248,9 +238,8 @@ MgErr RunRoutine(uint16* operation, int32* error, MCCookie* refnum, LStrHandle* 
   return Run(operation, error, refnum, name, flags, occurrence, elementCount, consumers, producers, element, array);
 }
 
-const DKSBRoutineTable gTable = {{Slot(&LoadRoutine), Slot(&UnloadRoutine), Slot(&EmptyRoutine), Slot(&RunRoutine),
-                                  Slot(&EmptyRoutineWithValue), Slot(&EmptyRoutineWithValue), Slot(&EmptyRoutine),
-                                  Slot(&PropertiesRoutine)}};
+const DKSBRoutineTable gTable =
+    RoutineTable(Slot(&LoadRoutine), Slot(&UnloadRoutine), Slot(&RunRoutine), Slot(&EmptyRoutineWithValue));
 DKSBHeader gHeader = EmptyHeader();
 
 }  // namespace

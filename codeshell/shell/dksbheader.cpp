@@ -8,6 +8,11 @@ DKSBHeader* PublishHeader(DKSBHeader& header, const DKSBRoutineTable& table) {
   return &header;
 }
 
+DKSBRoutineTable RoutineTable(DKSBRoutine load, DKSBRoutine unload, DKSBRoutine run, DKSBRoutine init) {
+  return {{load, unload, Slot(&EmptyRoutine), run, init, Slot(&EmptyRoutineWithValue), Slot(&EmptyRoutine),
+           Slot(&PropertiesRoutine)}};
+}
+
 MgErr PropertiesRoutine(int32 selector, int32* value) {
   if (selector != 0) return kNotSupportedErr;
   if (value) *value = 1;

@@ -56,6 +56,9 @@ DKSBRoutine Slot(F* routine) {
   return reinterpret_cast<DKSBRoutine>(reinterpret_cast<void (*)()>(routine));
 }
 
+// A module's table: its own load, unload, run and init routines, the shared ones elsewhere.
+DKSBRoutineTable RoutineTable(DKSBRoutine load, DKSBRoutine unload, DKSBRoutine run, DKSBRoutine init);
+
 // The property routine: selector 0 answers 1 in *value; others are not supported.
 MgErr PropertiesRoutine(int32 selector, int32* value);
 // The empty slots, which answer 0.

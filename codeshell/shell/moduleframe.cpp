@@ -176,7 +176,7 @@ MgErr RemoveRecord(ModuleFrame& frame, MCCookie refnum, void* record) {
   return kNoErr;
 }
 
-MgErr ObtainRecord(ModuleFrame& frame, LStrHandle name, bool lookOnly, MgErr (*make)(LStrHandle, MCCookie*, int32*),
+MgErr ObtainRecord(ModuleFrame& frame, LStrHandle name, bool lookOnly, MakeRecord make, int32 setting,
                    MCCookie* refnum, int32* created, int32* error) {
   *created = 0;
   if (lookOnly) {
@@ -188,7 +188,7 @@ MgErr ObtainRecord(ModuleFrame& frame, LStrHandle name, bool lookOnly, MgErr (*m
     *refnum = listed;
     return kNoErr;
   }
-  const MgErr err = make(name, refnum, error);
+  const MgErr err = make(name, setting, refnum, error);
   if (err != kNoErr) {
     *refnum = 0;
     *error = err;

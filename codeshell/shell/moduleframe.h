@@ -59,10 +59,13 @@ MgErr AddRecord(ModuleFrame& frame, LStrHandle name, void* record, MCCookie* ref
 // its name none, goes to *record.
 MgErr RemoveRecord(ModuleFrame& frame, MCCookie refnum, void* record);
 
-// What both modules' operation 0 does: a negative lookOnly finds the name only (error 1 when
-// not listed); otherwise a listed non-empty name gives its refnum and make(name) a new one,
+// Makes a new record under the name, with the caller's setting (the queue's maximum size).
+using MakeRecord = MgErr (*)(LStrHandle name, int32 setting, MCCookie* refnum, int32* error);
+
+// What both modules' operation 0 does: lookOnly finds the name only (error 1 when not
+// listed); otherwise a listed non-empty name gives its refnum and make a new record, with
 // *created 1. On a failure *refnum is 0 and *error the code, which is answered.
-MgErr ObtainRecord(ModuleFrame& frame, LStrHandle name, bool lookOnly, MgErr (*make)(LStrHandle, MCCookie*, int32*),
+MgErr ObtainRecord(ModuleFrame& frame, LStrHandle name, bool lookOnly, MakeRecord make, int32 setting,
                    MCCookie* refnum, int32* created, int32* error);
 
 // The cleanup procedure's body: destroys the record under the module's mutex.

@@ -33,6 +33,14 @@ struct WaitState {
   bool waiting;
 };
 
+// The wait flags of the run routines: in, give up (a continuing call's wait timed out) and
+// continuing; out, nothing received or done, and waiting.
+inline constexpr int32 kNothingFlag = 1;
+inline constexpr int32 kWaitingFlag = 2;
+inline int32 WaitFlags(const WaitState& state) {
+  return (state.nothing ? kNothingFlag : 0) | (state.waiting ? kWaitingFlag : 0);
+}
+
 // One step of a caller's wait on the list.
 // Registering: claims a unit; when none is left, lists the occurrence and waits. A listing
 // that fails gives the unit back and answers the failure, nothing received, not waiting.

@@ -231,6 +231,26 @@ TEST_F(NotifierModuleTest, ASetWaitsOnEveryNotifierAndLeavesAllListsWhenServed) 
   EXPECT_EQ(w.Refnums(), std::vector<uint32>{n2});
 }
 
+TEST_F(NotifierModuleTest, ASetWaitThatTimesOutLeavesEveryList) {
+  NotifierNode s, w;
+  const uint32 n1 = s.Obtain("");
+  const uint32 n2 = s.Obtain("");
+  w.SetRefnums({n1, n2});
+  w.time = -1;
+  ASSERT_EQ(w.Call(kWait, 0, kSeveral), 0);
+  // The calling program hands the set in again with each call.
+  w.SetRefnums({n1, n2});
+  ASSERT_EQ(w.Call(kWait, 0, kSeveral | kWaiting | kNothing), 0);
+  EXPECT_EQ(w.flags, kSeveral | kNothing);
+  EXPECT_EQ(w.Refnums(), std::vector<uint32>{});
+  for (uint32 n : {n1, n2}) {
+    s.Call(kStatus, n);
+    EXPECT_EQ(s.flags, 0);
+  }
+  s.Call(kSend, n1, 0, "after");
+  EXPECT_EQ(w.Fired(), 0);
+}
+
 TEST_F(NotifierModuleTest, AFailedRegistrationInASetTakesBackTheOthers) {
   NotifierNode s, w;
   const uint32 n1 = s.Obtain("");

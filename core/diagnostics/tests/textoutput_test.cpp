@@ -36,9 +36,12 @@ std::filesystem::path NativeName(const std::string& windowsName) {
   return name;
 }
 
+// The file's text; Windows' text-mode line ends read as "\n".
 std::string ReadAll(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+  return text;
 }
 
 TEST(FileLoc, PlacesNamesAndRefusesWhatDoesNotFit) {

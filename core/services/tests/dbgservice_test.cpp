@@ -51,9 +51,12 @@ std::filesystem::path InTemp(const std::string& name) {
   return text;
 }
 
+// The file's text; Windows' text-mode line ends read as "\n".
 std::string ReadAll(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+  return text;
 }
 
 class DbgServiceTest : public ::testing::Test {

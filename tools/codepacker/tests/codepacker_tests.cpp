@@ -12,6 +12,7 @@
 #include "files/filemanager.h"
 #include "files/osfiles.h"
 #include "memory/memory.h"
+#include "memory/memory_testing.h"
 #include "packoptions.h"
 #include "paths/fpath.h"
 #include "resources/resmanager.h"
@@ -325,6 +326,33 @@ TEST_F(Codepacker, FailingWriteIsNoSuccess) {
     EXPECT_EQ(ReadAll(dir_ / "prog.vi"), before);
     EXPECT_FALSE(fs::exists(dir_ / "prog.vi.cpnew"));
   }
+}
+
+// Heap requests fail from every point of the run on: success is reported only when the file
+// was written whole.
+TEST_F(Codepacker, OutOfMemoryAtAnyStepIsNoSuccess) {
+  MakeContainer(dir_ / "other.dsb", FourCC("DKSB"), {{FourCC("STR "), 5, "s", "hi"}, {FourCC("STR "), 6, "t", "ho"}});
+  const std::string dir = Dir();
+  const std::string other = File("other.dsb");
+  std::vector<std::string> args = {"codepacker", "-c", "five", "-d", dir, "-r", other};
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  int succeeded = 0;
+  for (int32 skip = 0; skip < 80 && succeeded < 3; ++skip) {
+    SCOPED_TRACE(skip);
+    testing::internal::CaptureStderr();
+    dk::memory::testing::FailHeapRequests(skip, 1 << 30);
+    const int32 result = PackerMain(static_cast<int32>(argv.size()), argv.data());
+    dk::memory::testing::StopFailingHeapRequests();
+    const std::string text = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(result == 0 || result == 2) << result;
+    EXPECT_EQ(text.find("created properly") != std::string::npos, result == 0) << text;
+    if (result == 0) {
+      ++succeeded;
+      EXPECT_EQ(ReadContainer(dir_ / "five.dsb").size(), 4u);
+    }
+  }
+  EXPECT_GT(succeeded, 0);
 }
 
 }  // namespace

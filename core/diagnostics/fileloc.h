@@ -13,8 +13,8 @@ class FileLoc {
   virtual const char* GetPath() const = 0;
 };
 
-// Kinds that place the name in the temporary folder; any other kind takes the name as it is.
-enum : int32 { kFileLocTemp0 = 0, kFileLocTemp2 = 2, kFileLocAsGiven = 3, kFileLocTemp = 4 };
+// Kinds 0, 2 and 4 place the name in the temporary folder; any other kind takes it as it is.
+enum : int32 { kFileLocAsGiven = 3, kFileLocTemp = 4 };
 
 class Win32FileLoc final : public FileLoc {
  public:

@@ -84,6 +84,18 @@ class DbgServiceTest : public ::testing::Test {
   std::filesystem::path previous_;
 };
 
+TEST_F(DbgServiceTest, WithoutAReaderNoPreferenceIsFound) {
+  SetPreferenceReader(nullptr);
+  const uint8 key[] = "\x09" "debugging";
+  int32 value = 77;
+  EXPECT_EQ(CfgGetDefault(dk::rsrc::FourCC("I32 "), key, &value), kPrefNotFoundErr);
+  EXPECT_EQ(value, 77);
+  SetPreferenceReader(&ReadTestPreference);
+  gPrefs = {{"debugging", 5}};
+  EXPECT_EQ(CfgGetDefault(dk::rsrc::FourCC("I32 "), key, &value), kNoErr);
+  EXPECT_EQ(value, 5);
+}
+
 TEST_F(DbgServiceTest, LogNamesCarryThePrefix) {
   EXPECT_EQ(DbgCurrentLogName(), "dksb_dbgservicetest__cur.txt");
   EXPECT_EQ(DbgPreviousLogName(), "dksb_dbgservicetest__log.txt");

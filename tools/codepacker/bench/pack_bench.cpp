@@ -50,7 +50,6 @@ long RunChild(const std::vector<std::string>& args) {
 void Report(benchmark::State& state, long peakKb) {
   state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024.0;
   state.counters["library_MB"] = static_cast<double>(kLibrarySize >> 20);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLibrarySize));
 }
 
 void BM_CopyWithCp(benchmark::State& state) {

@@ -31,10 +31,47 @@ int32 DkrtTest_TakeUserEvent(kv::hbq::dk::host::UserEventRef event, void* data);
 // program is cleaned up; answers how many were called.
 int32 DkrtTest_RunCleanupProcs();
 int32 DkrtTest_CleanupProcCount();
+// Ends the owner of data as the host does: its cleanup procedures are taken off the list and
+// called; answers how many were called.
+int32 DkrtTest_FireCleanup(void* data);
 // Variants made and not yet destroyed, and the size of one's FlexData (-1 when not live).
 int32 DkrtTest_LiveVariants();
 int32 DkrtTest_VariantSize(const kv::hbq::dk::host::DkVariant* variant);
 // The object CreateDKClassInstance answers for the class (none: forget it).
 void DkrtTest_SetClassInstance(int32 classNumber, void* object);
+
+// Handles of the application zone not yet disposed.
+int32 DkrtTest_LiveAppHandles();
+// Live handles of the data zone (the application zone's among them), as the calling thread
+// sees them: exact while no other thread uses the zone.
+int32 DkrtTest_LiveDataHandles();
+// The next skip heap requests of the data zone succeed and the count after them fail; a
+// count of 0 stops failing.
+void DkrtTest_FailHeapRequests(int32 skip, int32 count);
+// Occurrences: a new one, waiting on one (1 fired, 0 timed out, -1 no such occurrence; a
+// firing is kept until a wait takes it), and disposing of one, after which Occur answers 1.
+uint32 DkrtTest_NewOccurrence();
+int32 DkrtTest_WaitOccurrence(uint32 occurrence, int32 milliseconds);
+void DkrtTest_DisposeOccurrence(uint32 occurrence);
+// The type descriptor GetSetDKInfo gives as the calling node's.
+void DkrtTest_SetNodeTypeDescriptor(const void* typeDescriptor);
+// DBPrintf lines written, and the last one (its length answered).
+int32 DkrtTest_DiagnosticCount();
+int32 DkrtTest_LastDiagnostic(char* text, int32 size);
+
+// Built libraries' programs (numbers 0 to 3): the text or number a call leaves in an output
+// terminal (a null text forgets it), and what the last call found in a terminal: its text
+// (the text's length, -1 without a handle), its number, and its entry's flags word, which the
+// engine sets to 1 when it reserves the data space.
+void DkrtTest_SetOutputText(int32 program, int32 terminal, const char* text);
+void DkrtTest_SetOutputNumber(int32 program, int32 terminal, int32 value);
+int32 DkrtTest_LastInputText(int32 program, int32 terminal, char* text, int32 length);
+int32 DkrtTest_LastInputNumber(int32 program, int32 terminal);
+int32 DkrtTest_LastInputFlags(int32 program, int32 terminal);
+// The program names the last InitDKClient was given (-1 past the end), their count, and the
+// clients started and not released.
+int32 DkrtTest_ClientName(int32 index, char* text, int32 length);
+int32 DkrtTest_ClientNameCount();
+int32 DkrtTest_LiveClients();
 
 }  // extern "C"

@@ -238,6 +238,21 @@ int32 DkrtTest_RunCleanupProcs() {
   return static_cast<int32>(procs.size());
 }
 
+int32 DkrtTest_FireCleanup(void* data) {
+  std::vector<std::pair<CleanupProc, void*>> fired;
+  {
+    EngineState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    auto& procs = s.cleanupProcs;
+    auto owned = std::stable_partition(procs.begin(), procs.end(),
+                                       [data](const auto& entry) { return entry.second != data; });
+    fired.assign(owned, procs.end());
+    procs.erase(owned, procs.end());
+  }
+  for (auto& [procedure, procData] : fired) procedure(procData);
+  return static_cast<int32>(fired.size());
+}
+
 int32 DkrtTest_CleanupProcCount() {
   EngineState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);

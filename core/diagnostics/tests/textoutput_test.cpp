@@ -3,8 +3,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -13,6 +11,7 @@
 #include "diagnostics/fileloc.h"
 #include "diagnostics/leakinfo.h"
 #include "diagnostics/stringoutput.h"
+#include "diagnostics_testing.h"
 #include "files/osfiles.h"
 #include "services/appname.h"
 
@@ -22,26 +21,6 @@ std::string TempFolderText() {
   char folder[600];
   const uint32 n = dk::osfiles::TempFolder(folder, sizeof folder);
   return std::string(folder, n);
-}
-
-// The native name of a location's file, for reading it back.
-std::filesystem::path NativeName(const std::string& windowsName) {
-  std::string name = windowsName;
-  if (name.size() > 2 && (name[0] == 'Z' || name[0] == 'z') && name[1] == ':' && TempFolderText()[0] == 'Z' &&
-      std::filesystem::path::preferred_separator == '/') {
-    name = name.substr(2);
-    for (char& c : name)
-      if (c == '\\') c = '/';
-  }
-  return name;
-}
-
-// The file's text; Windows' text-mode line ends read as "\n".
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::string text(std::istreambuf_iterator<char>(in), {});
-  for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
-  return text;
 }
 
 TEST(FileLoc, PlacesNamesAndRefusesWhatDoesNotFit) {
@@ -94,7 +73,7 @@ TEST(FileLoc, PlacesNamesAndRefusesWhatDoesNotFit) {
 
 TEST(StringOutputFile, WritesCountsAndAppends) {
   Win32FileLoc loc(4, "dk-textoutput-test.txt", false);
-  const std::filesystem::path file = NativeName(loc.GetPath());
+  const std::filesystem::path file = NativeFileName(loc.GetPath());
   {
     StringOutputFile out(loc);
     EXPECT_EQ(out.Printf("dropped %d", 1), 1);  // not open yet: counted, not written
@@ -102,19 +81,19 @@ TEST(StringOutputFile, WritesCountsAndAppends) {
     EXPECT_EQ(out.Printf("%s=%d;", "a", 5), 2);
     EXPECT_EQ(out.Printf("%p.", reinterpret_cast<const uint8*>("\x03xyz")), 3);
     out.Flush();
-    EXPECT_EQ(ReadAll(file), "a=5;xyz.");
+    EXPECT_EQ(ReadTextFile(file), "a=5;xyz.");
   }
   {
     StringOutputFile out(loc);
     ASSERT_EQ(out.Open(1), kNoErr);
     out.Printf("more");
   }
-  EXPECT_EQ(ReadAll(file), "a=5;xyz.more");
+  EXPECT_EQ(ReadTextFile(file), "a=5;xyz.more");
   {
     StringOutputFile out(loc);
     ASSERT_EQ(out.Open(0), kNoErr);
   }
-  EXPECT_EQ(ReadAll(file), "");
+  EXPECT_EQ(ReadTextFile(file), "");
   std::filesystem::remove(file);
 }
 
@@ -130,8 +109,8 @@ TEST(StringOutputFork, PassesEverythingToBothAndGivesTheSecondsCount) {
     EXPECT_EQ(fork.Printf("n=%d;", 42), 2);
     fork.Flush();
   }
-  EXPECT_EQ(ReadAll(NativeName(first.GetPath())), "n=42;");
-  EXPECT_EQ(ReadAll(NativeName(second.GetPath())), "b only;n=42;");
+  EXPECT_EQ(ReadTextFile(NativeFileName(first.GetPath())), "n=42;");
+  EXPECT_EQ(ReadTextFile(NativeFileName(second.GetPath())), "b only;n=42;");
   {
     auto* a = new StringOutputFile(first);
     StringOutputFork fork(a, nullptr, true);
@@ -139,9 +118,9 @@ TEST(StringOutputFork, PassesEverythingToBothAndGivesTheSecondsCount) {
     fork.Printf("x");
     EXPECT_EQ(fork.Printf("y"), 2);
   }
-  EXPECT_EQ(ReadAll(NativeName(first.GetPath())), "xy");
-  std::filesystem::remove(NativeName(first.GetPath()));
-  std::filesystem::remove(NativeName(second.GetPath()));
+  EXPECT_EQ(ReadTextFile(NativeFileName(first.GetPath())), "xy");
+  std::filesystem::remove(NativeFileName(first.GetPath()));
+  std::filesystem::remove(NativeFileName(second.GetPath()));
 }
 
 TEST(FailureLogHeader, HasEveryLineInOrder) {
@@ -152,7 +131,7 @@ TEST(FailureLogHeader, HasEveryLineInOrder) {
     ASSERT_EQ(out.Open(0), kNoErr);
     WriteFailureLogHeader(out, reinterpret_cast<const uint8*>("\x04" "desc"), "unit.cpp");
   }
-  const std::string text = ReadAll(NativeName(loc.GetPath()));
+  const std::string text = ReadTextFile(NativeFileName(loc.GetPath()));
   SetApplicationName("");
   ASSERT_EQ(text.rfind("####\n#Date: ", 0), 0u) << text;
   const size_t afterDate = text.find('\n', 12);
@@ -161,12 +140,12 @@ TEST(FailureLogHeader, HasEveryLineInOrder) {
   EXPECT_EQ(text.substr(afterDate + 1),
             "#Desc: desc\n#RCS: unit.cpp\n#OSName: \n#OSVers: \n#AppName: headertest\n#Version: headertest\n"
             "#AppKind: headertest\n");
-  std::filesystem::remove(NativeName(loc.GetPath()));
+  std::filesystem::remove(NativeFileName(loc.GetPath()));
 }
 
 TEST(DumpLeakInfo, WritesTheLeakFileOnlyAboveTheAllowance) {
   Win32FileLoc loc(4, "dk-leakinfo-test.txt", false);
-  const std::filesystem::path file = NativeName(loc.GetPath());
+  const std::filesystem::path file = NativeFileName(loc.GetPath());
   std::filesystem::remove(file);
   AllocTracker tracker;
   tracker.Start(3);
@@ -179,7 +158,7 @@ TEST(DumpLeakInfo, WritesTheLeakFileOnlyAboveTheAllowance) {
   EXPECT_FALSE(std::filesystem::exists(file));
 
   DumpLeakInfo(&tracker, 1, "Test Leaks", "dk-leakinfo-test.txt");
-  const std::string text = ReadAll(file);
+  const std::string text = ReadTextFile(file);
   EXPECT_NE(text.find("** List of currently allocated Test Leaks"), std::string::npos) << text;
   EXPECT_NE(text.find("File x.cpp"), std::string::npos);
   EXPECT_NE(text.find("File y.cpp"), std::string::npos);

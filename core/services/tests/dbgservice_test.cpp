@@ -9,6 +9,7 @@
 #include <string>
 
 #include "diagnostics/fileloc.h"
+#include "diagnostics_testing.h"
 #include "files/osfiles.h"
 #include "memory/memory.h"
 #include "paths/apppath.h"
@@ -42,21 +43,7 @@ MgErr ReadTestPreference(uint32 type, ConstPStr key, void* value) {
 
 std::filesystem::path InTemp(const std::string& name) {
   std::unique_ptr<FileLoc> loc(NewFileLoc(4, name.c_str(), false));
-  std::string text = loc->GetPath();
-  if (std::filesystem::path::preferred_separator == '/') {
-    text = text.substr(2);
-    for (char& c : text)
-      if (c == '\\') c = '/';
-  }
-  return text;
-}
-
-// The file's text; Windows' text-mode line ends read as "\n".
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::string text(std::istreambuf_iterator<char>(in), {});
-  for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
-  return text;
+  return NativeFileName(loc->GetPath());
 }
 
 class DbgServiceTest : public ::testing::Test {
@@ -105,8 +92,8 @@ TEST_F(DbgServiceTest, RotatesTheLogsAndWritesTheHeader) {
   std::ofstream(current_) << "last run";
   std::ofstream(previous_) << "run before";
   ASSERT_EQ(gDBGService.Start(), kNoErr);
-  EXPECT_EQ(ReadAll(previous_), "last run");
-  const std::string log = ReadAll(current_);
+  EXPECT_EQ(ReadTextFile(previous_), "last run");
+  const std::string log = ReadTextFile(current_);
   EXPECT_EQ(log.rfind("####\n#Date: ", 0), 0u) << log;
   const std::string tail = "#OSName: \n#OSVers: \n#AppName: dbgservicetest\n#Version: dbgservicetest\n"
                            "#AppKind: dbgservicetest\n\n\n";
@@ -138,16 +125,11 @@ TEST_F(DbgServiceTest, ReadsThePreferences) {
   FReleasePath(&folder);
   std::string prints(reinterpret_cast<const char*>(*text));
   DSDisposeHandle(text);
-  if (std::filesystem::path::preferred_separator == '/') {
-    prints = prints.substr(2);
-    for (char& c : prints)
-      if (c == '\\') c = '/';
-  }
-  const std::string copy = ReadAll(prints);
-  EXPECT_EQ(copy, ReadAll(current_));
+  const std::string copy = ReadTextFile(NativeFileName(prints));
+  EXPECT_EQ(copy, ReadTextFile(current_));
   EXPECT_FALSE(copy.empty());
   std::error_code ec;
-  std::filesystem::remove(prints, ec);
+  std::filesystem::remove(NativeFileName(prints), ec);
 }
 
 TEST_F(DbgServiceTest, NoLogWhenThePreferenceSaysSo) {
@@ -155,7 +137,7 @@ TEST_F(DbgServiceTest, NoLogWhenThePreferenceSaysSo) {
   gPrefs = {{"createLogFile", 0}};
   const bool before = DbgState().log.created;
   ASSERT_EQ(gDBGService.Start(), kNoErr);
-  EXPECT_EQ(ReadAll(current_), "last run");
+  EXPECT_EQ(ReadTextFile(current_), "last run");
   EXPECT_FALSE(std::filesystem::exists(previous_));
   EXPECT_EQ(DbgState().log.created, before);
 }

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "format/numtostr.h"
@@ -132,6 +133,16 @@ void DbgFmtNum::Put(DebugStream& stream) const {
   const int32 n = kind_ == Kind::kDouble ? FormatToBufferF(text, sizeof text - 1, format_, d_)
                                          : FormatToBufferF(text, sizeof text - 1, format_, i_);
   text[n] = '\0';
+  stream << text;
+}
+
+void DbgFmtType::Put(DebugStream& stream) const {
+  if (!HasExactlyOneConversion(format_)) {
+    stream << "__DbgFmtType: Bad Format__";
+    return;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, format_, p_);
   stream << text;
 }
 

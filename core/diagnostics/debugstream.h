@@ -73,6 +73,17 @@ class DbgFmtNum final : public DbgFmtToDebugStream {
   double d_ = 0;
 };
 
+// A pointer formatted by the C library; the same rule on the format as DbgFmtNum.
+class DbgFmtType final : public DbgFmtToDebugStream {
+ public:
+  DbgFmtType(const char* format, const void* p) : format_(format), p_(p) {}
+  void Put(DebugStream& stream) const override;
+
+ private:
+  const char* format_;
+  const void* p_;
+};
+
 class DbgFmtPStr final : public DbgFmtToDebugStream {
  public:
   explicit DbgFmtPStr(ConstPStr p) : p_(p) {}

@@ -1,7 +1,7 @@
 // LStrOutput: a text stream that appends to a host string in a data-zone handle.
 #pragma once
 
-#include "format/stringoutput.h"
+#include "diagnostics/stringoutput.h"
 
 class LStrOutput final : public StringOutput {
  public:

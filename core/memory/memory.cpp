@@ -16,7 +16,7 @@
 #include "memory/heap.h"
 #include "memory/masterpointercache.h"
 #include "memory/memory_testing.h"
-#include "services/leakreport.h"
+#include "diagnostics/leakinfo.h"
 #include "threads/thmutexrec.h"
 
 #undef DK_UNIT
@@ -420,9 +420,9 @@ MgErr StartZone() {
 
 void StopZone() {
   if (AllocTracker* tracker = gHandleTracker.load(std::memory_order_acquire))
-    DumpServiceLeaks(tracker, 0, "Handle Leaks", "dkHandleLeaks.txt");
+    DumpLeakInfo(tracker, 0, "Handle Leaks", "dkHandleLeaks.txt");
   if (AllocTracker* tracker = gPointerTracker.load(std::memory_order_acquire))
-    DumpServiceLeaks(tracker, 0, "Pointer Leaks", "dkPointerLeaks.txt");
+    DumpLeakInfo(tracker, 0, "Pointer Leaks", "dkPointerLeaks.txt");
 
   uint32 count = 0, bytes = 0;
   if (DSZone* zone = gZone.load(std::memory_order_acquire)) {

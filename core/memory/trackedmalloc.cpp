@@ -8,7 +8,7 @@
 #include "memory/heap.h"
 #include "memory/memory.h"
 #include "memory/objectalloc.h"
-#include "services/leakreport.h"
+#include "diagnostics/leakinfo.h"
 
 namespace {
 constinit std::atomic<AllocTracker*> gTrackedTracker{nullptr};
@@ -58,7 +58,7 @@ void StartTrackedAllocation() {
 void dk::memory::StopTrackedAllocation() {
   AllocTracker* tracker = gTrackedTracker.exchange(nullptr);
   if (!tracker) return;
-  DumpServiceLeaks(tracker, 330, "new/delete leaks -- 330 is arbitrary to avoid known reported leaks.",
+  DumpLeakInfo(tracker, 330, "new/delete leaks -- 330 is arbitrary to avoid known reported leaks.",
                    "dknewdelleaks.txt");
   DeleteAllocTracker(tracker);
 }

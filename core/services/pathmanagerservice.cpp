@@ -1,7 +1,7 @@
 // PathManagerService Start and Stop: the path element store and its two leak trackers.
 #include "diagnostics/alloctracker.h"
 #include "paths/pathstore.h"
-#include "services/leakreport.h"
+#include "diagnostics/leakinfo.h"
 #include "services/services.h"
 
 namespace {
@@ -17,13 +17,13 @@ MgErr PathManagerService::Start() {
 
 MgErr PathManagerService::Stop() {
   if (gServiceTracker) {
-    DumpServiceLeaks(gServiceTracker, 0, "Path Leaks", "dkpathleaks.txt");
+    DumpLeakInfo(gServiceTracker, 0, "Path Leaks", "dkpathleaks.txt");
     DeleteAllocTracker(gServiceTracker);
     gServiceTracker = nullptr;
   }
   if (AllocTracker* tracker = StoreTracker()) {
     SetStoreTracker(nullptr);
-    DumpServiceLeaks(tracker, 0, "Path Leaks", "dkpathleaks.txt");
+    DumpLeakInfo(tracker, 0, "Path Leaks", "dkpathleaks.txt");
     DeleteAllocTracker(tracker);
   }
   const MgErr err = StoreShutdown();

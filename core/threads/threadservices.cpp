@@ -2,7 +2,7 @@
 #include <atomic>
 
 #include "diagnostics/alloctracker.h"
-#include "services/leakreport.h"
+#include "diagnostics/leakinfo.h"
 #include "services/services.h"
 #include "threads/processorinfo.h"
 #include "threads/thmutexrec.h"
@@ -24,7 +24,7 @@ void StartTracker(AllocTracker* (*exchange)(AllocTracker*)) {
 void StopTracker(AllocTracker* (*exchange)(AllocTracker*), const char* title, const char* file) {
   AllocTracker* tracker = exchange(nullptr);
   if (!tracker) return;
-  DumpServiceLeaks(tracker, 1, title, file);
+  DumpLeakInfo(tracker, 1, title, file);
   DeleteAllocTracker(tracker);
 }
 

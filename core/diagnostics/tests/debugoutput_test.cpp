@@ -1,6 +1,7 @@
 // Severity rules of the debug output, the sink and the terminate hook, and DKExcept.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -63,6 +64,13 @@ TEST(DebugStream, Formatters) {
     << DbgFmtNum("%5.1f", 2.25) << '|' << DbgFmtNum("%d %d", int32{1}) << '|'
     << DbgFmtNum("100%% %d", int32{4});
   EXPECT_STREQ(s.Text(), "abc|R S |  2.2|__DbgFmtType: Bad Format__|100% 4");
+
+  int target = 0;
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "at %p", static_cast<void*>(&target));
+  DebugStream t("f", 1, "", 0);
+  t << DbgFmtType("at %p", &target) << '|' << DbgFmtType("%p %p", &target) << '|' << DbgFmtType("%%", &target);
+  EXPECT_EQ(std::string(t.Text()), std::string(expected) + "|__DbgFmtType: Bad Format__|__DbgFmtType: Bad Format__");
 }
 
 TEST(DKExcept, KeepsTheTailOfLongFileNamesAndFormatsItsMessage) {

@@ -1,6 +1,7 @@
 // Test helpers: capture the debug output and turn the fatal path into an exception.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,3 +24,8 @@ class CapturedDebugOutput {
   DebugSink oldSink_;
   TerminateHook oldHook_;
 };
+
+// The native name of a report file's Windows-form name (natively "Z:\\a\\b" is /a/b).
+std::filesystem::path NativeFileName(const std::string& windowsName);
+// A text file's contents, Windows' text-mode line ends read as "\n".
+std::string ReadTextFile(const std::filesystem::path& file);

@@ -1,5 +1,4 @@
-// The leak report that a manager service writes when it stops (what DumpLeakInfo
-// does, over the tracker's public operations).
+// DumpLeakInfo: the leak report a manager writes from its tracker when it stops.
 #pragma once
 
 #include "base/dktypes.h"
@@ -8,4 +7,4 @@ class AllocTracker;
 
 // When the tracker holds more live blocks than the allowance, lists them in fileName in the
 // temporary folder; either way, a severity-0 summary goes to the debug output.
-void DumpServiceLeaks(AllocTracker* tracker, int32 allowance, const char* title, const char* fileName);
+void DumpLeakInfo(AllocTracker* tracker, int32 allowance, const char* title, const char* fileName);

@@ -7,7 +7,7 @@
 #include "binding/tests/engine_fixture.h"
 #include "exceptions/exceptions.h"
 #include "exceptions/oserror.h"
-#include "kvtagdk_testing.h"
+#include "references/tests/standin_fixture.h"
 #include "osdep/modules.h"
 #include "osdep/paths.h"
 #include "properties/vocabulary.h"
@@ -19,27 +19,8 @@ namespace ex = kv::hbq::exception;
 using kv::hbq::OrbelURL;
 using kv::tagger::IConfig;
 
-// The path of a loaded module in the system's own form.
-WString PathOf(kv::hbq::osdep::ModuleHandle module) {
-  WString path;
-  kv::hbq::osdep::ModuleFileName(module, &path);
-  return path;
-}
-
-// The stand-in library, loaded once, with its test API.
-struct Standin {
-  kv::hbq::osdep::ModuleHandle module = kv::hbq::dk::testing::LoadLibraryAt(KVTAGDK_FILE);
-  TaggerLibrary library{PathOf(module)};
-  template <typename F>
-  F* Api(const char* name) {
-    return reinterpret_cast<F*>(kv::hbq::osdep::FindSymbol(module, name));
-  }
-};
-
-Standin& TheStandin() {
-  static Standin standin;
-  return standin;
-}
+using testing::PathOf;
+using testing::TheStandin;
 
 class TagConfigTest : public ::testing::Test {
  protected:

@@ -1,6 +1,8 @@
 // The stand-in tag-configuration library: an in-memory item store per machine behind IConfig,
 // its two entries, and the test API that fills it, reads it and injects failures.
 #include <cstring>
+#include <deque>
+#include <new>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,6 +26,12 @@ struct Item {
 
 struct Result : ICreateResult {};
 
+// Room for one record: the caller destroys records without freeing them, so the store keeps
+// their memory until it is reset.
+struct ResultSlot {
+  alignas(Result) unsigned char bytes[sizeof(Result)];
+};
+
 std::u16string Text(const WString& text) { return std::u16string(text.c_str(), text.length()); }
 std::u16string Text(const OrbelURL& url) { return Text(url.GetString()); }
 
@@ -35,6 +43,7 @@ struct Store {
   std::map<std::string, int32_t> calls;
   int32_t failure = 0;
   int32_t lastBatchSize = 0;
+  std::deque<ResultSlot> resultSlots;
 };
 
 Store& TheStore() {
@@ -82,7 +91,7 @@ class Config final : public IConfig {
     TheStore().lastBatchSize = static_cast<int32_t>(names.size());
     for (size_t i = 0; i < names.size(); ++i) {
       Create(types[i], names[i], parent, dictionaries[i], true);
-      results.push_back(new Result);
+      results.push_back(::new (TheStore().resultSlots.emplace_back().bytes) Result);
     }
   }
 
@@ -177,6 +186,7 @@ void KvtagdkTest_Reset() {
   TheStore().calls.clear();
   TheStore().failure = 0;
   TheStore().lastBatchSize = 0;
+  TheStore().resultSlots.clear();
 }
 
 void KvtagdkTest_AddMachine(const char16_t* host) {

@@ -11,7 +11,8 @@
 //   true replaces its type and dictionary (the commit of an edited new variable), false leaves
 //   the existing item as it is (a second creation loses nothing).
 // - CreateItems is CreateItem with the flag true for each position of the three lists, which
-//   must be of one length (else InvalidArgument); it hands back one record per item.
+//   must be of one length (else InvalidArgument); it hands back one record per item, which
+//   the caller destroys without freeing: the library keeps the memory until it is reset.
 // - A dictionary argument that is not a dictionary is refused with InvalidArgument, so that an
 //   empty value is never stored over a variable.
 // - ProcessFlagQueryA answers the process's first flag, false for an unknown process;

@@ -34,7 +34,8 @@ class BadAttribute : public std::exception {
   const char* what() const noexcept override { return "BadAttribute"; }
 };
 
-// One record of a batch creation; destroyed by the caller without being freed.
+// One record of a batch creation; the caller destroys it (calls its destructor) and never
+// frees its memory, which the library owns.
 class ICreateResult {
  public:
   virtual ~ICreateResult() = default;

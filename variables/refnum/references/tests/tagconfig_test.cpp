@@ -25,6 +25,7 @@ using testing::TheStandin;
 class TagConfigTest : public ::testing::Test {
  protected:
   void SetUp() override { TheStandin().Api<decltype(KvtagdkTest_Reset)>("KvtagdkTest_Reset")(); }
+  void TearDown() override { TheStandin().Api<decltype(KvtagdkTest_Reset)>("KvtagdkTest_Reset")(); }
   IConfig* Local() { return TheStandin().library.GetIConfig(WString(u"localhost")); }
   template <typename F>
   F* Api(const char* name) {
@@ -86,7 +87,7 @@ TEST_F(TagConfigTest, BatchCreationHandsBackOneRecordPerItem) {
   kv::hbq::Vector<kv::tagger::ICreateResult*> results;
   Local()->CreateItems(types, names, OrbelURL(u"\\\\.\\Plant"), dictionaries, results);
   ASSERT_EQ(results.size(), 2u);
-  for (kv::tagger::ICreateResult* result : results) delete result;
+  for (kv::tagger::ICreateResult* result : results) result->~ICreateResult();
   EXPECT_EQ(Api<decltype(KvtagdkTest_LastBatchSize)>("KvtagdkTest_LastBatchSize")(), 2);
   EXPECT_EQ(Local()->GetItemType(OrbelURL(u"\\\\.\\Plant\\B")), WString(u"Tag"));
 }

@@ -76,6 +76,8 @@ class TagRefnumTest : public ::testing::Test {
     testing::TheStandin();
     KVTAGDK_API(KvtagdkTest_Reset)();
   }
+  // Items left in the store would outlive the test.
+  void TearDown() override { KVTAGDK_API(KvtagdkTest_Reset)(); }
   // Stores a variable of the data type under url with the version.
   void Put(const char16_t* url, int32_t type, double version = 2) {
     VarData d = VarData::NewDictionary();

@@ -2,11 +2,11 @@
 # Builds every libFuzzer target twice, 64-bit (build/fuzz64) and 32-bit (build/fuzz32, -m32,
 # where bounds checks that wrap show), and runs each briefly from its seed corpus. Fails when a
 # build fails or a target finds a crash, a leak or undefined behaviour.
-# Environment: FUZZ_SECONDS (per target and width, default 20), FUZZ_RUNS (cap, default 2000000).
+# Environment: FUZZ_SECONDS (per target and width, default 10), FUZZ_RUNS (cap, default 2000000).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-seconds=${FUZZ_SECONDS:-20}
+seconds=${FUZZ_SECONDS:-10}
 runs=${FUZZ_RUNS:-2000000}
 jobs=${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 status=0

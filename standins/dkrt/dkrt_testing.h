@@ -59,4 +59,19 @@ void DkrtTest_SetNodeTypeDescriptor(const void* typeDescriptor);
 int32 DkrtTest_DiagnosticCount();
 int32 DkrtTest_LastDiagnostic(char* text, int32 size);
 
+// Built libraries' programs (numbers 0 to 3): the text or number a call leaves in an output
+// terminal (a null text forgets it), and what the last call found in a terminal: its text
+// (the text's length, -1 without a handle), its number, and its entry's flags word, which the
+// engine sets to 1 when it reserves the data space.
+void DkrtTest_SetOutputText(int32 program, int32 terminal, const char* text);
+void DkrtTest_SetOutputNumber(int32 program, int32 terminal, int32 value);
+int32 DkrtTest_LastInputText(int32 program, int32 terminal, char* text, int32 length);
+int32 DkrtTest_LastInputNumber(int32 program, int32 terminal);
+int32 DkrtTest_LastInputFlags(int32 program, int32 terminal);
+// The program names the last InitDKClient was given (-1 past the end), their count, and the
+// clients started and not released.
+int32 DkrtTest_ClientName(int32 index, char* text, int32 length);
+int32 DkrtTest_ClientNameCount();
+int32 DkrtTest_LiveClients();
+
 }  // extern "C"

@@ -1,5 +1,5 @@
-// The stand-in engine's own functions: its version mark, the start of the manager core's data
-// zone that serves its handle calls, and array resizing.
+// The stand-in engine's own functions: the start of the manager core's data zone that serves
+// its handle calls, and array resizing.
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -48,10 +48,6 @@ const void* const gCoreHostFunctions[] = {
 };
 
 extern "C" {
-
-// The engine's mark, by which the libraries tell a host program or engine module.
-extern const uint32 gDKRTVersion;
-const uint32 gDKRTVersion = 0x21008000;
 
 MgErr NumericArrayResize(int32 typeCode, int32 numDims, UHandle* handle, size_t count) {
   if (auto failure = dkrt::RecordCall("NumericArrayResize")) return *failure;

@@ -65,14 +65,17 @@ String ReadName(const uint16_t*& cursor, const uint16_t* end) {
 }
 
 void ReadDescriptor(VarData& out, const uint16_t*& descriptor, const uint16_t* descriptorEnd,
-                    const uint8_t*& data, const uint8_t* dataEnd, String& name, int depth) {
+                    const uint8_t*& data, const uint8_t* dataEnd, String& name,
+                    HostReadState& state) {
+  if (state.valuesLeft == 0) ThrowMalformed();
+  --state.valuesLeft;
   const uint16_t* start = descriptor;
   uint16_t size = ReadWord(descriptor, descriptorEnd);
   size_t words = size / 2u;
   if (size < 2 || words > static_cast<size_t>(descriptorEnd - start)) ThrowMalformed();
   uint16_t typeWord = ReadWord(descriptor, descriptorEnd);
   VarData value = ReadDKValue(static_cast<uint8_t>(typeWord & 0xFF), descriptor, descriptorEnd,
-                              data, dataEnd, depth);
+                              data, dataEnd, state);
   String found;
   if (typeWord & kHasName) found = ReadName(descriptor, descriptorEnd);
   const uint16_t* declaredEnd = start + words;
@@ -83,25 +86,27 @@ void ReadDescriptor(VarData& out, const uint16_t*& descriptor, const uint16_t* d
 }
 
 VarData ReadArray(const uint16_t*& descriptor, const uint16_t* descriptorEnd,
-                  const uint8_t*& data, const uint8_t* dataEnd, int depth) {
+                  const uint8_t*& data, const uint8_t* dataEnd, HostReadState& state) {
   if (ReadWord(descriptor, descriptorEnd) != 1) ThrowUnconvertible();
   uint16_t first = ReadWord(descriptor, descriptorEnd);
   uint16_t second = ReadWord(descriptor, descriptorEnd);
   if (first != kVariableLength || second != kVariableLength) ThrowUnconvertible();
-  if (depth >= kMaxHostDataNesting) ThrowUnconvertible();
+  if (state.depth >= kMaxHostDataNesting) ThrowUnconvertible();
   uint32_t count = static_cast<uint32_t>(ReadBigEndian(4, data, dataEnd));
   // Elements may take no data at all; bounding the count by the bytes that remain keeps a
   // forged count from looping billions of times.
   if (count > static_cast<size_t>(dataEnd - data)) ThrowMalformed();
   const uint16_t* elementDescriptor = descriptor;
   VarData result;
+  ++state.depth;
   for (uint32_t i = 0; i < count; ++i) {
     descriptor = elementDescriptor;
     VarData element;
     String dropped;
-    ReadDescriptor(element, descriptor, descriptorEnd, data, dataEnd, dropped, depth + 1);
+    ReadDescriptor(element, descriptor, descriptorEnd, data, dataEnd, dropped, state);
     result.SetElement(i, element);
   }
+  --state.depth;
   return result;
 }
 
@@ -109,11 +114,13 @@ VarData ReadArray(const uint16_t*& descriptor, const uint16_t* descriptorEnd,
 
 void DKVariantToVarData(VarData& out, const uint16_t*& descriptor, const uint16_t* descriptorEnd,
                         const uint8_t*& data, const uint8_t* dataEnd, String& name) {
-  ReadDescriptor(out, descriptor, descriptorEnd, data, dataEnd, name, 0);
+  HostReadState state;
+  state.valuesLeft = static_cast<size_t>(dataEnd - data) + 1;
+  ReadDescriptor(out, descriptor, descriptorEnd, data, dataEnd, name, state);
 }
 
 VarData ReadDKValue(uint8_t typeCode, const uint16_t*& descriptor, const uint16_t* descriptorEnd,
-                    const uint8_t*& data, const uint8_t* dataEnd, int depth) {
+                    const uint8_t*& data, const uint8_t* dataEnd, HostReadState& state) {
   switch (typeCode) {
     case kHostVoid:
       return VarData();
@@ -149,7 +156,7 @@ VarData ReadDKValue(uint8_t typeCode, const uint16_t*& descriptor, const uint16_
       return VarData::MakeAnsi(characters, count);
     }
     case kHostArray:
-      return ReadArray(descriptor, descriptorEnd, data, dataEnd, depth);
+      return ReadArray(descriptor, descriptorEnd, data, dataEnd, state);
     case kHostTimestamp: {
       auto seconds = static_cast<int64_t>(ReadBigEndian(8, data, dataEnd));
       uint64_t fraction = ReadBigEndian(8, data, dataEnd);

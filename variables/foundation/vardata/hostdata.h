@@ -1,6 +1,7 @@
 // Reading a host variant's type descriptor and big-endian flattened data into a plain VarData.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "coretypes/stringbase.h"
@@ -19,8 +20,16 @@ constexpr int kMaxHostDataNesting = 32;
 void DKVariantToVarData(VarData& out, const uint16_t*& descriptor, const uint16_t* descriptorEnd,
                         const uint8_t*& data, const uint8_t* dataEnd, String& name);
 
+// How deep the reader is in nested arrays, and how many more values it may make: every value
+// but a void takes at least one byte of data, so one value per byte (and one more) is as many
+// as well-formed data can hold; voids beyond that raise SyntaxError.
+struct HostReadState {
+  int depth = 0;
+  size_t valuesLeft = 0;
+};
+
 // The value of one host type code, read from the type-specific descriptor words and the data.
 VarData ReadDKValue(uint8_t typeCode, const uint16_t*& descriptor, const uint16_t* descriptorEnd,
-                    const uint8_t*& data, const uint8_t* dataEnd, int depth);
+                    const uint8_t*& data, const uint8_t* dataEnd, HostReadState& state);
 
 }  // namespace kv::hbq

@@ -54,8 +54,11 @@ void BM_GetValueAtKeyPath(benchmark::State& state) {
     path[1] = (path[1] + 7) % keys;
     benchmark::DoNotOptimize(kv::hbq::FindValueAtKeyPath(shared, path, 2));
   }
-  state.counters["objects_made"] = ZevurovLiveObjects() - before;
-  state.counters["heap_blocks"] = static_cast<double>(gAllocations - allocations);
+  // Per read: any block or object made inside the loop shows as a nonzero average.
+  state.counters["objects_per_read"] = benchmark::Counter(
+      ZevurovLiveObjects() - before, benchmark::Counter::kAvgIterations);
+  state.counters["heap_blocks_per_read"] = benchmark::Counter(
+      static_cast<double>(gAllocations - allocations), benchmark::Counter::kAvgIterations);
 }
 
 void BM_StdMapReference(benchmark::State& state) {

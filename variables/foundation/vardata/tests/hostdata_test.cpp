@@ -139,6 +139,12 @@ TEST(HostData, FailuresAndWhatTheyRaise) {
       // Void elements take no data: a forged count cannot make billions of them.
       {"forged count", ArrayOf(Descriptor(0x00)), {0xFF, 0xFF, 0xFF, 0xFF}, kSyntax},
       {"nesting too deep", deep, deepData, kUnconvertible},
+      // Arrays of voids: each count fits the bytes left, together they make more values than
+      // the data could hold.
+      {"voids beyond the data",
+       ArrayOf(ArrayOf(Descriptor(0x00))),
+       {0, 0, 0, 2, 0, 0, 0, 14, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       kSyntax},
   };
   for (const Case& c : cases) {
     const uint16_t* d = c.descriptor.data();

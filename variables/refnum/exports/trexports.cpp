@@ -89,15 +89,8 @@ constexpr Failures kQuiet{Everything, false, false, 0};
 
 WString TextOf(LStrHandle* text) { return WideStringFromLStr(text ? *text : nullptr); }
 
-// "\\machine\process\variable".
 WString MachineFormText(const TagRefnum& ref) {
-  OrbelURL url = ref.GetURL();
-  OrbelURL machineForm(WString(u"\\\\") + ref.GetMachine());
-  uint32_t count = url.ElementCount();
-  if (count > 0) {
-    machineForm.AppendPath(OrbelURL(&url[0], &url[0] + count, kv::hbq::kURLRelative), u'\\');
-  }
-  return machineForm.GetString();
+  return MachineFormURL(ref.GetMachine(), ref.GetURL()).GetString();
 }
 
 bool EqualsIgnoringCase(const WString& a, const char16_t* b) {
@@ -146,13 +139,7 @@ int32_t TR_ResolveURL(LStrHandle* text, void* context, LStrHandle* url) {
     OrbelURL resolved;
     int32_t code = ResolvePotentialURL(TextOf(text), machine, resolved, context, false);
     if (code != 0) return code;
-    OrbelURL machineForm(WString(u"\\\\") + machine);
-    uint32_t count = resolved.ElementCount();
-    if (count > 0) {
-      machineForm.AppendPath(OrbelURL(&resolved[0], &resolved[0] + count, kv::hbq::kURLRelative),
-                             u'\\');
-    }
-    WideStringToLStr(machineForm.GetString(), url);
+    WideStringToLStr(MachineFormURL(machine, resolved).GetString(), url);
     return 0;
   });
 }

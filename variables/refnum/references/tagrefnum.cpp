@@ -47,6 +47,15 @@ OrbelURL ParentURL(const OrbelURL& url) {
   return OrbelURL(&url[0], &url[0] + (count - 1), url.GetKind());
 }
 
+OrbelURL MachineFormURL(const WString& machine, const OrbelURL& url) {
+  OrbelURL machineForm(WString(u"\\\\") + machine);
+  uint32_t count = url.ElementCount();
+  if (count > 0) {
+    machineForm.AppendPath(OrbelURL(&url[0], &url[0] + count, kv::hbq::kURLRelative), u'\\');
+  }
+  return machineForm;
+}
+
 TagRefnum::TagRefnum(const WString& machine, const OrbelURL& url)
     : machine_(machine), url_(url), config_(GetTaggerIConfig(machine)) {}
 
@@ -87,10 +96,8 @@ void TagRefnum::RelativizeSource(VarData& dictionary) const {
   if (source.Kind() != VarData::kUnicodeText) throw kv::hbq::TypeErrorException();
   WString text = source.GetWideString();
   if (text.empty()) return;
-  OrbelURL base(WString(u"\\\\") + machine_);
-  uint32_t count = url_.ElementCount();
-  if (count > 0) base.AppendPath(OrbelURL(&url_[0], &url_[0] + count, kv::hbq::kURLRelative), u'\\');
-  OrbelURL relative = kv::hbq::MakeRelativeURL(OrbelURL(text), base, true);
+  OrbelURL relative =
+      kv::hbq::MakeRelativeURL(OrbelURL(text), MachineFormURL(machine_, url_), true);
   SetPropertyValue(dictionary, kYBXSourceKey, VarData(relative.GetString()));
 }
 

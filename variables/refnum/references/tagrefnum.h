@@ -63,5 +63,7 @@ class TagRefnum : public kv::hbq::RefCountedThreadSafePolicy {
 
 // The URL without its last element, of the same kind.
 OrbelURL ParentURL(const OrbelURL& url);
+// "\\machine" followed by the elements of the local-form url.
+OrbelURL MachineFormURL(const WString& machine, const OrbelURL& url);
 
 }  // namespace kv::dkhbq::refnum

@@ -116,7 +116,9 @@ TEST(PropertyTableTest, DoubleRowsStoreScaledValuesAndEraseDefaults) {
     Set(d, c.id, c.host);
     const VarData* stored = Stored(d, c.path);
     ASSERT_EQ(stored != nullptr, c.stored);
-    if (stored) EXPECT_NEAR(stored->ToDouble(), c.storedValue, 1e-12);
+    if (stored) {
+      EXPECT_NEAR(stored->ToDouble(), c.storedValue, 1e-12);
+    }
     EXPECT_NEAR(Get<double>(d, c.id), c.host, 1e-9);
   }
 }

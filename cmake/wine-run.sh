@@ -14,6 +14,17 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEARCH=win32
 unset DISPLAY
 
+# Wine hands a variable named WINE<name> to the Windows program as <name> and passes no QT_*
+# variable of its own: each QT_* setting of the caller goes through that way. Qt programs run
+# offscreen by default, with the fonts the setup installs (the offscreen platform looks for them
+# beside Qt otherwise) and Qt's warnings on stderr.
+for var in $(compgen -e QT_); do
+  if [ -z "$(printenv "WINE$var")" ]; then export "WINE$var=${!var}"; fi
+done
+export WINEQT_QPA_PLATFORM=${WINEQT_QPA_PLATFORM:-offscreen}
+export WINEQT_QPA_FONTDIR=${WINEQT_QPA_FONTDIR:-Z:/usr/share/fonts/truetype/dejavu}
+export WINEQT_FORCE_STDERR_LOGGING=${WINEQT_FORCE_STDERR_LOGGING:-1}
+
 if [ ! -f "$WINEPREFIX/.dk-ready" ]; then
   mkdir -p "$(dirname "$WINEPREFIX")"
   exec 9>"$WINEPREFIX.lock"

@@ -13,6 +13,7 @@ packages=(
   libbenchmark-dev
   clang libclang-rt-14-dev g++-multilib
   xvfb xauth
+  fonts-dejavu-core
 )
 
 missing=()
@@ -40,6 +41,66 @@ need_root() {
   fi
 }
 
+. /etc/os-release
+
+# debian_source <deb|deb-src> <suite>: "URI KEYRING" of the first of the machine's own apt
+# sources (one-line or deb822 form) that serves that suite's main component; the keyring is
+# empty where the source names none. Prints nothing when no source does.
+debian_source() {
+  local files=() f
+  [ -f /etc/apt/sources.list ] && files+=(/etc/apt/sources.list)
+  for f in /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && files+=("$f")
+  done
+  ((${#files[@]})) || return 0
+  awk -v type="$1" -v suite="$2" '
+    function has(list, word,   n, i, a) {
+      n = split(list, a)
+      for (i = 1; i <= n; i++) if (a[i] == word) return 1
+      return 0
+    }
+    function found(uri, key) { if (!done) print uri, key; done = 1; exit }
+    function stanza_end(   u) {
+      if (uris != "" && enabled != "no" && has(types, type) && has(suites, suite) && has(comps, "main")) {
+        split(uris, u); found(u[1], key)
+      }
+      uris = types = suites = comps = key = enabled = ""
+    }
+    FNR == 1 { stanza_end() }
+    FILENAME ~ /\.sources$/ {
+      if ($0 ~ /^[ \t]*#/) next
+      if ($0 ~ /^[ \t]*$/) { stanza_end(); next }
+      if ($0 ~ /^[ \t]/) next
+      field = tolower($0); sub(/[ \t]*:.*/, "", field)
+      value = $0; sub(/^[^:]*:[ \t]*/, "", value)
+      if (field == "types") types = value
+      else if (field == "uris") uris = value
+      else if (field == "suites") suites = value
+      else if (field == "components") comps = value
+      else if (field == "enabled") enabled = tolower(value)
+      else if (field == "signed-by" && value ~ /^\//) key = value
+      next
+    }
+    {
+      line = $0; sub(/#.*/, "", line)
+      n = split(line, w)
+      if (n < 4 || w[1] != type) next
+      i = 2; k = ""
+      if (w[2] ~ /^\[/) {
+        for (; i <= n; i++) {
+          opt = w[i]; gsub(/[][]/, "", opt)
+          if (opt ~ /^signed-by=/) { k = opt; sub(/^signed-by=/, "", k) }
+          if (w[i] ~ /\]$/) break
+        }
+        i++
+      }
+      if (w[i + 1] != suite) next
+      for (j = i + 2; j <= n; j++) if (w[j] == "main") found(w[i], k)
+    }
+    END { stanza_end() }
+  ' "${files[@]}"
+}
+
 if ((${#missing[@]})); then
   need_root "installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
@@ -52,11 +113,12 @@ fi
 if ! runs_i386 || { [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ] && ! qemu_ok; }; then
   if ! qemu_ok; then
     need_root "installing qemu-user"
-    . /etc/os-release
+    read -r uri keyring < <(debian_source deb "$VERSION_CODENAME") || true
+    [ -n "$uri" ] || { echo "setup: no apt source serves Debian $VERSION_CODENAME" >&2; exit 1; }
     src=/etc/apt/sources.list.d/${VERSION_CODENAME}-backports.sources
     if [ ! -f "$src" ]; then
-      printf 'Types: deb\nURIs: http://deb.debian.org/debian\nSuites: %s-backports\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-        "$VERSION_CODENAME" > "$src"
+      printf 'Types: deb\nURIs: %s\nSuites: %s-backports\nComponents: main\nSigned-By: %s\n' \
+        "$uri" "$VERSION_CODENAME" "${keyring:-/usr/share/keyrings/debian-archive-keyring.gpg}" > "$src"
     fi
     apt-get update -qq
     apt-get install -y -qq --no-install-recommends -t "${VERSION_CODENAME}-backports" qemu-user
@@ -78,4 +140,77 @@ if command -v update-alternatives >/dev/null; then
       [ "$(id -u)" -eq 0 ] && update-alternatives --set "i686-w64-mingw32-$tool" "/usr/bin/i686-w64-mingw32-$tool-posix" >/dev/null || true
     fi
   done
+fi
+
+# Source packages (Qt's for the win32 build here, ANTLR's for the win32 build tree) come
+# through a deb-src entry for the same address that serves the Debian release.
+if [ -z "$(debian_source deb-src "$VERSION_CODENAME")" ]; then
+  need_root "adding a deb-src source"
+  read -r uri keyring < <(debian_source deb "$VERSION_CODENAME") || true
+  [ -n "$uri" ] || { echo "setup: no apt source serves Debian $VERSION_CODENAME" >&2; exit 1; }
+  {
+    printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\n' "$uri" "$VERSION_CODENAME"
+    [ -z "$keyring" ] || printf 'Signed-By: %s\n' "$keyring"
+  } > "/etc/apt/sources.list.d/${VERSION_CODENAME}-src.sources"
+fi
+if ! apt-cache showsrc qtbase-opensource-src 2>/dev/null | grep -q '^Package:'; then
+  need_root "reading the source package index"
+  apt-get update -qq
+fi
+
+# Qt 5 for the win32 target, built from Debian's source with the upstream fixes Debian
+# backports, once per machine: the folder's name carries the version and a hash of the
+# configure options, and a marker written last tells a finished build.
+qt_conf=$(cd "$(dirname "$0")/.." && pwd)/cmake/qt5-win32.conf
+qt_version=$(sed -n 's/^version=//p' "$qt_conf")
+qt_prefix=/opt/dk-qt5-${qt_version}-i686-$(sha256sum "$qt_conf" | cut -c1-12)
+qt_marker=$qt_prefix/.dk-complete
+
+build_qt() {
+  local work=$qt_prefix.work log=$qt_prefix.log src patch
+  local -a flags
+  mapfile -t flags < <(grep -v -e '^#' -e '^version=' -e '^[[:space:]]*$' "$qt_conf" | tr ' ' '\n')
+  echo "setup: building Qt $qt_version for win32 into $qt_prefix (log: $log)"
+  rm -rf "$work" "$qt_prefix"
+  mkdir -p "$work"
+  (
+    set -euo pipefail
+    cd "$work"
+    apt-get source --download-only qtbase-opensource-src
+    upstream=$(ls qtbase-opensource-src_*.dsc | sed -n 's/^[^_]*_\([0-9.]*\)+.*/\1/p')
+    if [ "$upstream" != "$qt_version" ]; then
+      echo "the source package holds Qt $upstream, not $qt_version" >&2
+      exit 1
+    fi
+    tar -xf qtbase-opensource-src_*.orig.tar.*
+    src=$(find . -maxdepth 1 -type d -name 'qtbase-*' | head -n1)
+    tar -xf qtbase-opensource-src_*.debian.tar.* -C "$src"
+    # Only the "Backported from upstream" section of the series: the fixes taken from later
+    # Qt releases. Debian's own integration patches are left out.
+    awk '/^#/ { on = ($0 ~ /^# *Backported from upstream/); next }
+         /^[ \t]*$/ { next }
+         on { print $1 }' "$src/debian/patches/series" > patches.txt
+    [ -s patches.txt ] || { echo "no backported patches found in the series" >&2; exit 1; }
+    while read -r patch; do
+      echo "applying $patch"
+      patch -d "$src" -p1 -N --batch -s < "$src/debian/patches/$patch"
+    done < patches.txt
+    mkdir build
+    cd build
+    "../$src/configure" -prefix "$qt_prefix" "${flags[@]}"
+    make -j "$(nproc)"
+    make install
+  ) > "$log" 2>&1 || { tail -n 30 "$log" >&2; echo "setup: the Qt build failed (log: $log)" >&2; exit 1; }
+  date -u '+%F %T' > "$qt_marker"
+  rm -rf "$work"
+  echo "setup: Qt built into $qt_prefix"
+}
+
+if [ ! -f "$qt_marker" ]; then
+  need_root "building Qt for win32"
+  mkdir -p /opt
+  exec 8>"$qt_prefix.lock"
+  flock 8
+  [ -f "$qt_marker" ] || build_qt
+  exec 8>&-
 fi

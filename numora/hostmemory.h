@@ -1,0 +1,27 @@
+// The host's memory functions that NumoraFront writes its outputs with.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "base/dktypes.h"
+
+namespace numora {
+
+struct HostMemory {
+  DSHandle (*NewHandle)(uint32 size);
+  MgErr (*SetHandleSize)(DSHandle h, uint32 size);
+  MgErr (*CheckHandle)(DSHandle h);
+  MgErr (*DisposeHandle)(DSHandle h);
+  void (*MoveBlock)(const void* source, void* destination, size_t count);
+};
+
+// Makes *handle, or resizes it when the host accepts it as a handle, to `size` bytes.
+// 0, 2 when no handle can be made, or the code of a failed resize (nothing changed then).
+MgErr ResizeOrMakeHandle(const HostMemory& host, DSHandle* handle, size_t size);
+
+// Writes the text into *out as a host string {int32 length; bytes}: 1 for a null pointer,
+// else as ResizeOrMakeHandle.
+MgErr CopyStringToHandle(const HostMemory& host, std::string_view text, LStrHandle* out);
+
+}  // namespace numora

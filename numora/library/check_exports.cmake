@@ -1,0 +1,28 @@
+# Lists NumoraFront's exports (objdump's export table on win32, the dynamic symbols
+# elsewhere) and fails unless they are exactly the five entry points.
+execute_process(COMMAND ${LISTER} ${LIBRARY} OUTPUT_VARIABLE listing RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "listing the exports of ${LIBRARY} failed")
+endif()
+set(found)
+if(WIN32_TABLE)
+  # Rows of the name table: "\t[ordinal] name".
+  string(REGEX MATCHALL "\t\\[ *[0-9]+\\] [A-Za-z_][A-Za-z0-9_@]*" rows "${listing}")
+  foreach(row IN LISTS rows)
+    string(REGEX REPLACE ".*\\] " "" name "${row}")
+    list(APPEND found ${name})
+  endforeach()
+else()
+  # Defined text and data symbols: "address type name".
+  string(REGEX MATCHALL "[0-9a-f]+ [TDBR] [A-Za-z_][A-Za-z0-9_@.]*" rows "${listing}")
+  foreach(row IN LISTS rows)
+    string(REGEX REPLACE ".* " "" name "${row}")
+    list(APPEND found ${name})
+  endforeach()
+endif()
+list(SORT found)
+set(expected SetDKRTModule emptyFunction getVersion parse parsegen)
+list(SORT expected)
+if(NOT found STREQUAL expected)
+  message(FATAL_ERROR "exports of ${LIBRARY}: '${found}', expected '${expected}'")
+endif()

@@ -1,0 +1,238 @@
+// NumoraParser: the LL(2) recursive-descent parser that builds the Numora syntax tree.
+#pragma once
+
+#include <antlr/ASTPair.hpp>
+#include <antlr/BitSet.hpp>
+#include <antlr/LLkParser.hpp>
+#include <antlr/SemanticException.hpp>
+#include <antlr/TokenBuffer.hpp>
+#include <deque>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "base/dktypes.h"
+#include "qvonast.h"
+
+namespace numora {
+
+// The deepest nesting of expressions, matrices and statements a parse accepts; deeper input
+// ends the parse with a semantic error instead of exhausting the stack.
+constexpr int32 kMaxNesting = 2000;
+
+// The parser's numbered lookahead sets.
+enum LookaheadSet : int32 {
+  programStart,
+  anyButRparen,
+  statementStart,
+  outputFollow,
+  headerFollow,
+  operandStart,
+  statementSecond,
+  bracketContinue,
+  argumentStart,
+  targetFollow,
+  rowContinue,
+  wordTokens,
+  statementEndOrWord,
+  statementEnd,
+  anyButAssign,
+  expressionFollow,
+  anyToken,
+  powerStart,
+  matrixStart,
+  kLookaheadSetCount
+};
+
+const antlr::BitSet& TokenSet(LookaheadSet set);
+
+// A token buffer that can move forward over tokens it already holds, so that a guess can
+// skip an expression whose extent it has already measured.
+class NumoraTokenBuffer : public antlr::TokenBuffer {
+ public:
+  explicit NumoraTokenBuffer(antlr::TokenStream& input) : antlr::TokenBuffer(input) {}
+  void Skip(unsigned count) { numToConsume += count; }
+};
+
+class NumoraParser : public antlr::LLkParser {
+ public:
+  explicit NumoraParser(NumoraTokenBuffer& tokens);
+  ~NumoraParser() override;
+
+  void initializeASTFactory(antlr::ASTFactory& factory);
+  antlr::RefAST getAST() override { return returnAST; }
+  void reportError(const std::string& s) override;
+  void reportError(const antlr::RecognitionException& ex) override;
+  const char* getTokenName(int num) const override;
+  const char* const* getTokenNames() const override;
+  int getNumTokens() const override;
+
+  void consume() override {
+    antlr::LLkParser::consume();
+    ++position_;
+  }
+
+  std::ostream* errorStream = nullptr;
+
+  // Grammar rules; each leaves its tree in returnAST.
+  void start();
+  void program();
+  void functionDefinition();
+  void singleOutputFunction();
+  void multiOutputFunction();
+  void noOutputFunction();
+  void singleOutput();
+  void singleParameter();
+  void headerEnd();
+  void statementList();
+  void statement();
+  void forStatement();
+  void whileStatement();
+  void ifStatement();
+  void switchStatement();
+  void jumpStatement();
+  void jumpKeyword();
+  void assignmentTarget();
+  void assignment();
+  void bracketedAssignment();
+  void multiAssignment();
+  void expressionStatement();
+
+  void expression();
+  void orExpression();
+  void andExpression();
+  void elementOrExpression();
+  void elementAndExpression();
+  void relationalExpression();
+  void rangeExpression();
+  void additiveExpression();
+  void multiplicativeExpression();
+  void unaryExpression();
+  void powerExpression();
+  void postfixExpression();
+  void primaryExpression();
+  void constant();
+  void functionReference();
+  void multiOutputReference();
+  void singleArgument();
+  void argumentList();
+  void colonArgument();
+  void matrix();
+  void matrixRow();
+  void rowSeparator();
+
+  void word();
+  void commandWord();
+  void commandString();
+  void commandWordList();
+  void commandStringWordList();
+  void parameterList();
+  void outputList();
+
+  void emptyRule();
+  void openBracket();
+  void closeBracket();
+  void elementSeparator();
+  void terminator();
+
+ private:
+  // The decisions settled by a guess; a guess's outcome is remembered per decision and token.
+  enum Decision : int32 {
+    kCallSingleArgument,
+    kCallArgumentList,
+    kMultiCallSingleArgument,
+    kMultiCallArgumentList,
+    kEmptyMatrix,
+    kHeaderBracketedOutput,
+    kHeaderOutputList,
+    kStatementAssign,
+    kStatementAssignList,
+    kStatementBracketed,
+    kStatementMulti,
+    kTargetSingleArgument,
+    kTargetArgumentList,
+    kDecisionCount
+  };
+  static_assert(kDecisionCount <= 32, "two bits per decision in a 64-bit word");
+
+  // What is remembered about one token position.
+  struct Memo {
+    uint64 decisions = 0;   // two bits per decision: 0 unknown, 1 failed, 2 succeeded
+    int32 expressionEnd = 0;  // guessing an expression here: 0 unknown, -1 failed, end + 1
+  };
+
+  template <class Trial>
+  bool Guess(Decision decision, Trial&& trial);
+  Memo& MemoAt(uint32 position);
+  void ForgetBehind();
+
+  bool guessing() const { return inputState->guessing > 0; }
+  bool In(LookaheadSet set, int type) const { return TokenSet(set).member(type); }
+  [[noreturn]] void NoViable();
+  // A node from a token, or from a type and a text; none while guessing.
+  antlr::RefAST Node(const antlr::RefToken& token);
+  antlr::RefAST Node(int type, const std::string& text);
+  void Add(antlr::ASTPair& tree, const antlr::RefAST& node);
+  void MakeRoot(antlr::ASTPair& tree, const antlr::RefAST& node);
+  // Makes `root` the root of the tree built so far (its former root and siblings as children).
+  void Wrap(antlr::ASTPair& tree, const antlr::RefAST& root);
+  // #(nodes...) into the tree under construction.
+  void Link(antlr::ASTPair& tree, std::initializer_list<antlr::RefAST> nodes);
+
+  void Argument();
+  void BinaryLevel(void (NumoraParser::*operand)(), bool (*isOperator)(int, int));
+  void CallReference(bool multiOutput);
+  void FunctionHeader(int32 outputs);
+  void Terminators();
+  void ArgumentTrial(int closing);
+  void KeywordBody(antlr::ASTPair& tree);
+  void BranchingStatement(int32 keyword, bool headBody, int32 branch, int32 fallback);
+  void CommandInputs(bool leadingString);
+  // Takes the target by value: the rules it runs replace returnAST.
+  void AssignExpressionTo(antlr::RefAST target);
+  void TargetList(antlr::ASTPair& tree);
+
+  struct NestingGuard {
+    explicit NestingGuard(NumoraParser& parser);
+    ~NestingGuard() { --parser.nesting_; }
+    NumoraParser& parser;
+  };
+
+  NumoraTokenBuffer& tokens_;
+  int32 functionColumn = 0;
+  std::unique_ptr<std::deque<bool>> loopStack;
+  antlr::RefAST returnAST;
+
+  uint32 position_ = 0;  // tokens consumed since the start
+  int32 nesting_ = 0;
+  uint32 memoBase_ = 0;  // token position of memo_[0]
+  std::vector<Memo> memo_;
+};
+
+// A guess: the trial runs in guessing mode from a mark and the input is rewound after it; a
+// recognition error makes it fail. Its outcome is remembered for the decision at this token.
+template <class Trial>
+bool NumoraParser::Guess(Decision decision, Trial&& trial) {
+  if (!guessing()) ForgetBehind();
+  const uint32 at = position_;
+  const int shift = 2 * decision;
+  const uint64 known = (MemoAt(at).decisions >> shift) & 3;
+  if (known) return known == 2;
+  const unsigned marker = mark();
+  ++inputState->guessing;
+  bool succeeded = true;
+  try {
+    trial();
+  } catch (antlr::SemanticException&) {
+    throw;
+  } catch (antlr::RecognitionException&) {
+    succeeded = false;
+  }
+  rewind(marker);
+  position_ = at;
+  --inputState->guessing;
+  MemoAt(at).decisions |= uint64{succeeded ? 2u : 1u} << shift;
+  return succeeded;
+}
+
+}  // namespace numora

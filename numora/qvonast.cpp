@@ -1,0 +1,113 @@
+// QvonAST: position and numbering fields, the bounded-stack release and the tree text.
+#include "qvonast.h"
+
+#include <utility>
+#include <vector>
+
+namespace numora {
+namespace {
+
+// Whether the reference held by the caller is the node's only one. The runtime's count is
+// read through its public record: asking for the record counts one more reference.
+bool OnlyReference(const antlr::AST* node) {
+  antlr::ASTRef* record = antlr::ASTRef::getRef(node);
+  const bool only = record->count == 2;
+  record->decrement();
+  return only;
+}
+
+}  // namespace
+
+// Releasing a node releases its first child and next sibling, whose destructors would
+// release theirs in turn: one nested call per node of a sibling chain. Instead the references
+// go into a list; before the list drops a node's last reference it takes the node's own
+// children and sibling into the list, so that the node's destructor finds nothing to release.
+// Every node of a tree is a QvonAST (the parser's factory makes no other kind).
+//
+// GCC follows the inlined reference counts into a path where the list's copy frees the node
+// that `ref` still counts, which cannot happen: `ref` holds a count of its own until the end
+// of its iteration.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
+QvonAST::~QvonAST() {
+  if (!down && !right) return;
+  std::vector<antlr::RefBaseAST> pending;
+  // When the list cannot grow, the members are released by the ordinary recursion: correct,
+  // only not bounded.
+  try {
+    pending.reserve(16);
+    pending.push_back(down);
+    down = antlr::RefBaseAST();
+    pending.push_back(right);
+    right = antlr::RefBaseAST();
+    while (!pending.empty()) {
+      antlr::RefBaseAST ref = pending.back();
+      pending.pop_back();
+      if (!ref || !OnlyReference(ref.get())) continue;
+      QvonAST* node = static_cast<QvonAST*>(ref.get());
+      if (node->down) {
+        pending.push_back(node->down);
+        node->down = antlr::RefBaseAST();
+      }
+      if (node->right) {
+        pending.push_back(node->right);
+        node->right = antlr::RefBaseAST();
+      }
+    }
+  } catch (...) {
+  }
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+void QvonAST::initialize(antlr::RefToken t) {
+  antlr::CommonAST::initialize(t);
+  ResetFields();
+  line_ = t->getLine();
+  column_ = t->getColumn();
+}
+
+void QvonAST::initialize(int t, const std::string& txt) {
+  antlr::CommonAST::initialize(t, txt);
+  ResetFields();
+}
+
+antlr::RefAST CreateQvonAST() { return antlr::RefAST(new QvonAST); }
+
+std::string TreeText(const antlr::RefAST& root) {
+  std::string out;
+  if (!root) return out;
+  // Each entry is a node still to be written, or (node null) the closing of a node's children.
+  std::vector<antlr::AST*> stack;
+  stack.push_back(root.get());
+  bool atRoot = true;
+  while (!stack.empty()) {
+    antlr::AST* node = stack.back();
+    stack.pop_back();
+    if (!node) {
+      out += " )";
+      continue;
+    }
+    if (!atRoot) {
+      antlr::AST* sibling = node->getNextSibling().get();
+      if (sibling) stack.push_back(sibling);
+    }
+    atRoot = false;
+    antlr::AST* child = node->getFirstChild().get();
+    if (child) {
+      out += " ( ";
+      out += node->toString();
+      stack.push_back(nullptr);
+      stack.push_back(child);
+    } else {
+      out += ' ';
+      out += node->toString();
+    }
+  }
+  return out;
+}
+
+}  // namespace numora

@@ -1,0 +1,63 @@
+// QvonAST: the Numora syntax tree node, its creator, and the tree's text form.
+#pragma once
+
+#include <antlr/CommonAST.hpp>
+#include <string>
+
+#include "base/dktypes.h"
+
+namespace numora {
+
+class QvonAST;
+using RefQvonAST = antlr::ASTRefCount<QvonAST>;
+
+class QvonAST : public antlr::CommonAST {
+ public:
+  QvonAST() = default;
+  // Releases the children and the following siblings without recursing once per node, so a
+  // tree of any width or depth is freed on a bounded stack.
+  ~QvonAST() override;
+
+  void initialize(antlr::RefToken t) override;
+  void initialize(int t, const std::string& txt) override;
+  using antlr::CommonAST::initialize;
+  std::string toString() const override { return getText(); }
+
+  virtual int32 getLine() const { return line_; }
+  virtual void setLine(int32 line) { line_ = line; }
+  virtual int32 getColumn() const { return column_; }
+  virtual void setColumn(int32 column) { column_ = column; }
+  virtual int32 getNodeId() const { return nodeId_; }
+  virtual void setNodeId(int32 id) { nodeId_ = id; }
+  virtual int32 getParentId() const { return parentId_; }
+  virtual void setParentId(int32 id) { parentId_ = id; }
+  virtual uint8 getDisplayFlag() const { return displayFlag_; }
+  virtual void setDisplayFlag(int32 flag) { displayFlag_ = static_cast<uint8>(flag); }
+
+ private:
+  void ResetFields() {
+    line_ = 0;
+    column_ = 0;
+    nodeId_ = -1;
+    parentId_ = 0;
+    displayFlag_ = 0;
+  }
+
+  int32 line_ = 0;
+  int32 column_ = 0;
+  int32 nodeId_ = -1;
+  int32 parentId_ = 0;
+  uint8 displayFlag_ = 0;
+};
+
+// The node creator that the parser's factory uses for every node type.
+antlr::RefAST CreateQvonAST();
+
+// The node behind a tree reference (every node the parser makes is a QvonAST).
+inline QvonAST* AsQvon(const antlr::RefAST& ast) { return static_cast<QvonAST*>(ast.get()); }
+
+// The tree's text form: " ( text child... )" for a node with children, " text" for a leaf;
+// the root's siblings are not written. Built without recursion.
+std::string TreeText(const antlr::RefAST& root);
+
+}  // namespace numora

@@ -20,10 +20,11 @@ bool Contains(const Names& names, const WString& name) {
   return false;
 }
 
-// The cache, destroyed when the library is unloaded. Made after the lock, so destroyed
-// before it.
+// The cache, destroyed when the library is unloaded. Made after the lock and the system's
+// network, so destroyed before them: its end still stops the sockets through that network.
 std::unique_ptr<HostInfo>& InstanceSlot() {
   HostInfoLock();
+  ActiveNetwork();
   static std::unique_ptr<HostInfo> instance;
   return instance;
 }

@@ -84,10 +84,15 @@ void QtUserInterfaceThread::WaitUntilDone(QEventLoop& loop) {
   // after setting it, and a wake-up that comes before the wait is kept by the dispatcher. A
   // dispatcher that delivers posted events once per pass (Windows) can pass over a wake-up that
   // comes while this wait runs inside such a delivery: a coarse timer bounds the wait then.
+  // The Qt GUI thread's own wait has no such bound, so while the request is still pending each
+  // pass wakes it again: a wake-up it passed over the same way is then never lost.
   QTimer bound;
   bound.start(kWaitBoundMs);
-  while (!done_.load(std::memory_order_acquire))
+  while (!done_.load(std::memory_order_acquire)) {
     loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    if (pending_.load(std::memory_order_acquire) != nullptr)
+      loop_.load(std::memory_order_acquire)->wakeUp();
+  }
   std::lock_guard lock(wakeLock_);
 }
 

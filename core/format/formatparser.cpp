@@ -1,4 +1,4 @@
-// Parsing and writing single conversion specifications of the core's format language.
+// Parsing and writing single conversion directives of the core's format language.
 #include "format/formatparser.h"
 
 #include <cstring>

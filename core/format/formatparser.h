@@ -1,4 +1,4 @@
-// Parsing and writing single conversion specifications of the core's format language.
+// Parsing and writing single conversion directives of the core's format language.
 #pragma once
 
 #include "base/dktypes.h"
@@ -17,7 +17,7 @@ struct FormatSpec {
   // counted from the "%"; both 0 without a section.
   uint32 sectionLength;
   uint32 sectionOffset;
-  // For the separator specifications "%;", "%.;" and "%,;": 0, '.' or ','.
+  // For the separator directives "%;", "%.;" and "%,;": 0, '.' or ','.
   uint8 separator;
 };
 
@@ -42,7 +42,7 @@ void InitFormatSpec(FormatSpec* spec);
 bool IsConversionAt(const char* position, const char* end);
 bool IsConversionAtOffset(FormatText text, int32 offset);
 
-// Parses one specification from *cursor (which must stand on its '%') and moves the cursor
+// Parses one directive from *cursor (which must stand on its '%') and moves the cursor
 // past it. Returns one of the kFormatSpec results.
 int32 ParseFormatSpec(const char** cursor, const char* end, FormatSpec* spec);
 // The same from the offset into the text; the offset moves past what was read. A failure
@@ -59,7 +59,7 @@ bool SkipSection(const char** cursor, const char* end);
 MgErr CopyLiteralText(FormatText text, int32* offset, int32* count, LStrHandle* output,
                       bool append);
 
-// Writes the specification back ("%", flags, width, precision, conversion; no section and
+// Writes the directive back ("%", flags, width, precision, conversion; no section and
 // no separator) into the output, or after its text with append. 42 without a conversion.
 MgErr FormatSpecToText(const FormatSpec& spec, LStrHandle* output, bool append);
 

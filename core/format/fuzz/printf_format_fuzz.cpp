@@ -1,7 +1,7 @@
 // Fuzzes the printf engine's reading of a format: any byte sequence, with one fixed set of
 // arguments, must format within the buffer, count what it writes in counting mode, and either
 // finish or end in the fatal report of a malformed format. The same bytes are also walked as
-// a text of single specifications, as the locale's date formats are.
+// a text of single directives, as the locale's date formats are.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -42,8 +42,8 @@ int32 Run(char* out, int32 room, const std::string& f) {
                          a, a, a, a, a, a, a, a, a, a, a, 1.5, 1.5, 1.5, 1.5, 1.5, 1.5, 1.5, 1.5);
 }
 
-// Literal text and specifications in turn, each step moving forward, never past the end.
-void WalkSpecifications(const std::vector<char>& bytes) {
+// Literal text and directives in turn, each step moving forward, never past the end.
+void WalkDirectives(const std::vector<char>& bytes) {
   const FormatText text{bytes.data(), static_cast<int32>(bytes.size())};
   int32 offset = 0;
   while (offset < text.length) {
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Each conversion takes at most three argument slots; eight of them stay within the 32
   // pointers passed, also where every argument shares one list of 4-byte slots.
   if (size > 512 || std::count(data, data + size, '%') > 8) return 0;
-  WalkSpecifications(std::vector<char>(data, data + size));
+  WalkDirectives(std::vector<char>(data, data + size));
   const std::string format = Prepared(data, size);
   // FormatToBufferF reads the format up to its first NUL.
   const std::string text = format.c_str();

@@ -1,4 +1,4 @@
-// Format specifications: parsing, writing back, literal text; k-codes.
+// Format directives: parsing, writing back, literal text; k-codes.
 #include "format/formatparser.h"
 
 #include <gtest/gtest.h>

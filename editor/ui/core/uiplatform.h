@@ -1,0 +1,70 @@
+// What the editor core needs of the GUI toolkit: event-loop passes on the calling thread, work
+// posted to the GUI thread, warnings and internal-check reports. The window fills it with Qt;
+// without a toolkit (tests, the host-only build) the core's own queue-driven form serves.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace dk::gridedit {
+
+class UiPlatform {
+ public:
+  virtual ~UiPlatform() = default;
+
+  // One pass of a local event loop on the calling thread: processes that thread's pending
+  // events (all kinds) for at most maxMs milliseconds. Waiting senders call it in a loop.
+  virtual void processEvents(int maxMs) = 0;
+  // Queues work for the GUI thread; it runs there in posting order.
+  virtual void postToGuiThread(std::function<void()> work) = 0;
+  virtual bool isGuiThread() const = 0;
+
+  // Qt's warning output.
+  virtual void warning(const std::string& text) = 0;
+  // A failed internal check, with the check's text; the toolkit's own handler would end the
+  // process, so the editor reports through here and goes on.
+  virtual void checkFailed(const std::string& text) = 0;
+  // The debugger output.
+  virtual void debugOutput(const std::string& text) = 0;
+};
+
+// The form without a toolkit: a queue of work that the bound GUI thread runs in its event-loop
+// passes; other threads' passes just wait. Warnings, check reports and debugger output go to
+// standard error.
+class QueueUiPlatform : public UiPlatform {
+ public:
+  // The calling thread becomes the GUI thread.
+  void bindGuiThread();
+  // Runs the queued work on the GUI thread until the queue is empty; answers how many ran.
+  int runPending();
+
+  void processEvents(int maxMs) override;
+  void postToGuiThread(std::function<void()> work) override;
+  bool isGuiThread() const override;
+  void warning(const std::string& text) override;
+  void checkFailed(const std::string& text) override;
+  void debugOutput(const std::string& text) override;
+
+ private:
+  bool runOne();
+
+  mutable std::mutex m_lock;
+  std::deque<std::function<void()>> m_queue;
+  std::thread::id m_guiThread;
+};
+
+// The platform in use; never null (a queue-driven form until one is installed).
+UiPlatform& Ui();
+// Installs a platform (null restores the default); the caller keeps it alive while installed.
+void SetUiPlatform(UiPlatform* platform);
+
+// Reports a failed internal check when the condition is false; answers the condition.
+inline bool UiCheck(bool condition, const char* text) {
+  if (!condition) Ui().checkFailed(text);
+  return condition;
+}
+
+}  // namespace dk::gridedit

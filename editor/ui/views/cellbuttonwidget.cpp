@@ -5,7 +5,7 @@
 
 #include "viewservices.h"
 
-namespace dk::gridedit {
+namespace dk::gridedit::ui {
 
 CellButtonWidget::CellButtonWidget(const QString& buttonText, const QString& dialogProgram,
                                    bool lineEditable, const QString& defaultText,
@@ -57,4 +57,4 @@ void CellButtonWidget::lineLostFocus() {
   if (!m_button->hasFocus()) emit done(this);
 }
 
-}  // namespace dk::gridedit
+}  // namespace dk::gridedit::ui

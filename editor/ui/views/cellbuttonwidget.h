@@ -7,7 +7,7 @@
 
 #include "lineeditwithfocussignals.h"
 
-namespace dk::gridedit {
+namespace dk::gridedit::ui {
 
 class CellButtonWidget : public QWidget {
   Q_OBJECT
@@ -37,4 +37,4 @@ class CellButtonWidget : public QWidget {
   QString m_dialogProgram;
 };
 
-}  // namespace dk::gridedit
+}  // namespace dk::gridedit::ui

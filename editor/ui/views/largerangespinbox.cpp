@@ -2,7 +2,7 @@
 
 #include <QDoubleValidator>
 
-namespace dk::gridedit {
+namespace dk::gridedit::ui {
 
 QString NumberText(double value) { return QString::number(value, 'g', 15); }
 
@@ -33,4 +33,4 @@ bool LargeRangeSpinBox::hasValue() const {
 
 void LargeRangeSpinBox::setValue(double value) { setText(NumberText(value)); }
 
-}  // namespace dk::gridedit
+}  // namespace dk::gridedit::ui

@@ -4,7 +4,7 @@
 
 #include <QLineEdit>
 
-namespace dk::gridedit {
+namespace dk::gridedit::ui {
 
 class LargeRangeSpinBox : public QLineEdit {
   Q_OBJECT
@@ -27,4 +27,4 @@ QString NumberText(double value);
 // Reads a floating-point number from a cell text (C locale); false when it is none.
 bool ReadNumber(const QString& text, double& value);
 
-}  // namespace dk::gridedit
+}  // namespace dk::gridedit::ui

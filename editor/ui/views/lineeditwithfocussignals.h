@@ -3,7 +3,7 @@
 
 #include <QLineEdit>
 
-namespace dk::gridedit {
+namespace dk::gridedit::ui {
 
 class QLineEditWithFocusSignals : public QLineEdit {
   Q_OBJECT
@@ -17,4 +17,4 @@ class QLineEditWithFocusSignals : public QLineEdit {
   void focusOutEvent(QFocusEvent* event) override;
 };
 
-}  // namespace dk::gridedit
+}  // namespace dk::gridedit::ui

@@ -2,7 +2,9 @@
 
 #include <atomic>
 
-namespace dk::gridedit {
+#include <QMessageBox>
+
+namespace dk::gridedit::ui {
 
 namespace {
 
@@ -16,6 +18,9 @@ class NoServices : public ViewServices {
   Bytes customDataType(TopLevelWindow*) override { return {}; }
   void describeDataType(const VariableInterface&, TopLevelWindow*) override {}
   void setCurrentVariablePath(const std::u16string&) override {}
+  void information(QWidget* parent, const QString& title, const QString& text) override {
+    QMessageBox::information(parent, title, text, QMessageBox::Ok);
+  }
 };
 
 std::atomic<ViewServices*> g_services{nullptr};
@@ -45,4 +50,4 @@ void WidgetWindow::setEnabled(bool enabled) {
   if (m_window) m_window->setEnabled(enabled);
 }
 
-}  // namespace dk::gridedit
+}  // namespace dk::gridedit::ui

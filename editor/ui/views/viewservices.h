@@ -11,7 +11,7 @@
 #include "datatypes.h"
 #include "hostservices.h"
 
-namespace dk::gridedit {
+namespace dk::gridedit::ui {
 
 class ViewServices {
  public:
@@ -29,9 +29,12 @@ class ViewServices {
   virtual void describeDataType(const VariableInterface& variable, TopLevelWindow* window) = 0;
   // The path of the variable of the current cell, which the Button programs receive.
   virtual void setCurrentVariablePath(const std::u16string& path) = 0;
+  // An information box with an OK button over parent.
+  virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
 };
 
-// The services in use; a form that is never busy and runs no program until one is installed.
+// The services in use; until some are installed, a form that is never busy, runs no program
+// and shows its boxes with Qt.
 ViewServices& Services();
 // Installs services (null restores the default); the caller keeps them alive while installed.
 void SetViewServices(ViewServices* services);
@@ -51,4 +54,4 @@ class WidgetWindow : public TopLevelWindow {
 inline QString ToQString(const std::u16string& text) { return QString::fromStdU16String(text); }
 inline std::u16string ToU16(const QString& text) { return text.toStdU16String(); }
 
-}  // namespace dk::gridedit
+}  // namespace dk::gridedit::ui

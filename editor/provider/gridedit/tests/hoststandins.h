@@ -1,0 +1,257 @@
+// What Gridedit's tests stand in for: the editor behind the seam (recording, scriptable), a
+// project that keeps its observers, project items and the bound objects of item UIs, and a
+// host site whose project services resolve monikers by item number.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "explorer/explorer.h"
+#include "gridedit/editorseam.h"
+#include "gridedit/projecthost.h"
+
+namespace gridedit_test {
+
+using namespace dk::gridedit;
+using dk::com::CkvComPtr;
+using dk::com::HRESULT;
+using dk::com::IID;
+using dk::com::IUnknown;
+using pz::E_NOINTERFACE;
+using pz::E_POINTER;
+using pz::S_OK;
+
+// A heap object counted from 1 that answers the given interfaces.
+class Object : public explorer::Counted {
+ protected:
+  template <typename Interface, typename Self>
+  HRESULT answer(Self* self, const IID& iid, const IID& own, void** out) {
+    if (!out) return E_POINTER;
+    if (iid == dk::com::IID_IUnknown || iid == own) {
+      *out = static_cast<Interface*>(self);
+      addRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+};
+
+// A project item: only its identity and count matter to the provider.
+class TestItem : public IUnknown, public Object {
+ public:
+  explicit TestItem(std::int32_t number) : number(number) {}
+  HRESULT DK_STDCALL QueryInterface(const IID& iid, void** out) override {
+    return answer<IUnknown>(this, iid, dk::com::IID_IUnknown, out);
+  }
+  std::uint32_t DK_STDCALL AddRef() override { return addRef(); }
+  std::uint32_t DK_STDCALL Release() override { return release(); }
+  std::uint32_t count() {
+    AddRef();
+    return Release();
+  }
+  const std::int32_t number;
+};
+
+// The object an item UI is bound to: the host's primary item UI, which answers the item
+// host object. The plug-in only stores and queries it as IpzItemUI, so that interface is
+// answered with the same object.
+class BoundItem : public IdkItemHostObject, public Object {
+ public:
+  explicit BoundItem(TestItem* item) : item_(item) {}
+  HRESULT DK_STDCALL QueryInterface(const IID& iid, void** out) override {
+    if (out && iid == pz::IID_IpzItemUI) {
+      *out = static_cast<IUnknown*>(this);
+      addRef();
+      return S_OK;
+    }
+    return answer<IdkItemHostObject>(this, iid, IID_IdkItemHostObject, out);
+  }
+  std::uint32_t DK_STDCALL AddRef() override { return addRef(); }
+  std::uint32_t DK_STDCALL Release() override { return release(); }
+  HRESULT DK_STDCALL HostObject3() override { return pz::E_NOTIMPL; }
+  HRESULT DK_STDCALL HostObject4() override { return pz::E_NOTIMPL; }
+  HRESULT DK_STDCALL HostObject5() override { return pz::E_NOTIMPL; }
+  HRESULT DK_STDCALL GetProjectItem(IUnknown** out) override {
+    *out = item_;
+    if (item_) item_->AddRef();
+    return S_OK;
+  }
+
+ private:
+  TestItem* item_;  // not counted: the test keeps it
+};
+
+// A project: observers by cookie, each held counted until it is removed.
+class TestProject : public IdkProject, public Object {
+ public:
+  ~TestProject() override {
+    for (auto& [cookie, observer] : observers) observer->Release();
+  }
+  HRESULT DK_STDCALL QueryInterface(const IID& iid, void** out) override {
+    return answer<IdkProject>(this, iid, IID_IdkProject, out);
+  }
+  std::uint32_t DK_STDCALL AddRef() override { return addRef(); }
+  std::uint32_t DK_STDCALL Release() override { return release(); }
+  HRESULT DK_STDCALL AddItemObserver(IdkProjectItemObserver* observer, std::uint32_t,
+                                     std::uint32_t, std::uint32_t* cookie) override {
+    observer->AddRef();
+    *cookie = nextCookie;
+    observers[nextCookie++] = observer;
+    return S_OK;
+  }
+  HRESULT DK_STDCALL RemoveItemObserver(std::uint32_t cookie) override {
+    removed.push_back(cookie);
+    auto found = observers.find(cookie);
+    if (found == observers.end()) return pz::E_INVALIDARG;
+    found->second->Release();
+    observers.erase(found);
+    return S_OK;
+  }
+  // Tells every observer of a change, as the host does.
+  void notify(std::vector<IUnknown*> items, std::vector<IUnknown*> deleted,
+              std::vector<IUnknown*> changes) {
+    for (auto& [cookie, observer] : observers) {
+      observer->ItemsChanged(static_cast<std::uint32_t>(items.size()), items.data(),
+                             static_cast<std::uint32_t>(deleted.size()), deleted.data(),
+                             static_cast<std::uint32_t>(changes.size()), changes.data());
+    }
+  }
+  std::uint32_t count() {
+    AddRef();
+    return Release();
+  }
+
+  std::uint32_t nextCookie = 100;
+  std::map<std::uint32_t, IdkProjectItemObserver*> observers;
+  std::vector<std::uint32_t> removed;
+};
+
+// The explorer's site with the host's service provider: its project services resolve a
+// moniker to the item of the same number; numbers without an item fail.
+class ServiceSite : public pz::IpzSite,
+                    public IdkServiceProvider,
+                    public IdkProjectServices,
+                    public Object {
+ public:
+  HRESULT DK_STDCALL QueryInterface(const IID& iid, void** out) override {
+    if (out && iid == IID_IdkServiceProvider) {
+      *out = static_cast<IdkServiceProvider*>(this);
+      addRef();
+      return S_OK;
+    }
+    return answer<pz::IpzSite>(this, iid, pz::IID_IpzSite, out);
+  }
+  std::uint32_t DK_STDCALL AddRef() override { return addRef(); }
+  std::uint32_t DK_STDCALL Release() override { return release(); }
+  HRESULT DK_STDCALL QueryService(const IID& service, const IID& iid, void** out) override {
+    if (service != IID_IdkProjectServices || iid != IID_IdkProjectServices) return E_NOINTERFACE;
+    *out = static_cast<IdkProjectServices*>(this);
+    addRef();
+    return S_OK;
+  }
+  HRESULT DK_STDCALL ItemFromMoniker(pz::CKVIM moniker, IUnknown** out) override {
+    auto found = items.find(moniker.itemNumber);
+    if (found == items.end()) return pz::E_FAIL;
+    *out = found->second;
+    found->second->AddRef();
+    return S_OK;
+  }
+
+  std::map<std::int32_t, TestItem*> items;  // not counted: the test keeps them
+};
+
+// One request that reached the editor.
+struct OpenRequest {
+  pz::IpzProvider3* provider;
+  IUnknown* requester;
+  std::vector<IUnknown*> items;
+  ReadyFlag* ready;
+  IUnknown* owner;
+};
+
+// The editor: records what the provider asks, answers as scripted, and finishes or drops
+// requests when the test says so.
+class RecordingEditor : public EditorSeam {
+ public:
+  RecordingEditor() { SetEditor(this); }
+  ~RecordingEditor() override {
+    finishAll();
+    SetEditor(nullptr);
+  }
+
+  bool openEditor(pz::IpzProvider3* provider, IUnknown* requester, std::vector<IUnknown*> items,
+                  ReadyFlag* ready, IUnknown* owner) override {
+    std::lock_guard<std::mutex> hold(lock);
+    ++openCalls;
+    if (!windows) {
+      for (IUnknown* item : items) item->Release();
+      return false;
+    }
+    owner->AddRef();
+    pending.push_back({provider, requester, std::move(items), ready, owner});
+    return true;
+  }
+  bool isBusy() override { return busy; }
+  bool hasLoggingOrRealTime() override { return featurePacks; }
+  void addProvider(pz::IpzProvider3* provider) override {
+    std::lock_guard<std::mutex> hold(lock);
+    providers.push_back(provider);
+  }
+  void removeProject(pz::IpzProvider3* provider, IUnknown* project) override {
+    std::lock_guard<std::mutex> hold(lock);
+    for (auto it = providers.rbegin(); it != providers.rend(); ++it) {
+      if (*it == provider) {
+        providers.erase(std::next(it).base());
+        break;
+      }
+    }
+    removedProjects.push_back(project);
+  }
+  void itemsChanged(std::uint32_t itemCount, IUnknown** items, std::uint32_t deletedCount,
+                    IUnknown** deleted, std::uint32_t changeCount, IUnknown** changes) override {
+    std::lock_guard<std::mutex> hold(lock);
+    changed.push_back({std::vector<IUnknown*>(items, items + itemCount),
+                       std::vector<IUnknown*>(deleted, deleted + deletedCount),
+                       std::vector<IUnknown*>(changes, changes + changeCount)});
+  }
+  bool runItemProgram(ItemProgram program, IUnknown* item) override {
+    std::lock_guard<std::mutex> hold(lock);
+    programs.push_back({program, item});
+    return programAnswers[program];
+  }
+
+  // The editor has added the first pending request's items: it releases them, sets the
+  // flag and lets the owner go.
+  void finishFirst() {
+    OpenRequest request = pending.front();
+    pending.erase(pending.begin());
+    for (IUnknown* item : request.items) item->Release();
+    request.ready->store(true);
+    request.owner->Release();
+  }
+  void finishAll() {
+    while (!pending.empty()) finishFirst();
+  }
+
+  std::mutex lock;
+  bool windows = true;
+  std::atomic<bool> busy{false};
+  bool featurePacks = true;
+  std::map<ItemProgram, bool> programAnswers;
+
+  int openCalls = 0;
+  std::vector<OpenRequest> pending;
+  std::vector<pz::IpzProvider3*> providers;
+  std::vector<IUnknown*> removedProjects;
+  struct Change {
+    std::vector<IUnknown*> items, deleted, changes;
+  };
+  std::vector<Change> changed;
+  std::vector<std::pair<ItemProgram, IUnknown*>> programs;
+};
+
+}  // namespace gridedit_test

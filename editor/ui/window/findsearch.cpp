@@ -5,6 +5,8 @@
 #include <QTableView>
 #include <QVariant>
 
+namespace dk::gridedit::ui {
+
 CellMatcher::CellMatcher(const FindCriteria& criteria, const QTableView& view)
     : m_criteria(criteria),
       m_view(view),
@@ -37,3 +39,5 @@ bool CellMatcher::matches(int row, int column) const {
   if (m_criteria.matchEntireCell) return cell.compare(m_criteria.findText, m_case) == 0;
   return cell.contains(m_criteria.findText, m_case);
 }
+
+}  // namespace dk::gridedit::ui

@@ -9,6 +9,8 @@
 
 class QTableView;
 
+namespace dk::gridedit::ui {
+
 // One cell of the table; row and column -1 when none.
 struct FindCell {
   int row = -1;
@@ -109,3 +111,5 @@ QList<FindCell> CollectMatches(int rowCount, const QList<int>& columns, bool fir
   }
   return found;
 }
+
+}  // namespace dk::gridedit::ui

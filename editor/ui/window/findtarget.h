@@ -14,13 +14,15 @@ namespace dk::gridedit {
 class PropertyManager;
 }
 
+namespace dk::gridedit::ui {
+
 class FindTarget {
  public:
   virtual ~FindTarget() = default;
 
   virtual QTableView* view() = 0;
   // The property columns; the table's column index is the property's index.
-  virtual const dk::gridedit::PropertyManager& properties() = 0;
+  virtual const PropertyManager& properties() = 0;
   // Clears the view's selection and the frames of its marked cells.
   virtual void clearSelectionAndMarks() = 0;
   // Whether the column's cell editor accepts the text.
@@ -34,3 +36,5 @@ class FindTarget {
                           const QString& findText, const QString& replaceText,
                           Qt::CaseSensitivity caseSensitivity) = 0;
 };
+
+}  // namespace dk::gridedit::ui

@@ -23,6 +23,8 @@
 #include "varprogressdialog.h"
 #include "windowsettings.h"
 
+namespace dk::gridedit::ui {
+
 namespace {
 
 QString FromU16(const std::u16string& text) {
@@ -191,7 +193,7 @@ void FindWidget::addSearchColumn(int column) {
 }
 
 void FindWidget::inRangeCheckBoxChanged(int state) {
-  if (!dk::gridedit::UiCheck(state == Qt::Checked || state == Qt::Unchecked, "false")) return;
+  if (!UiCheck(state == Qt::Checked || state == Qt::Unchecked, "false")) return;
   const bool inRange = state == Qt::Checked;
   m_minEdit->setEnabled(inRange);
   m_maxEdit->setEnabled(inRange);
@@ -199,7 +201,7 @@ void FindWidget::inRangeCheckBoxChanged(int state) {
 }
 
 void FindWidget::inSelectionCheckBoxChanged(int state) {
-  if (!dk::gridedit::UiCheck(state == Qt::Checked || state == Qt::Unchecked, "false")) return;
+  if (!UiCheck(state == Qt::Checked || state == Qt::Unchecked, "false")) return;
   const bool inSelection = state == Qt::Checked;
   m_findNextButton->setEnabled(!inSelection);
   m_replaceButton->setEnabled(!inSelection);
@@ -439,3 +441,5 @@ void FindWidget::markAllButtonClicked() {
   view->selectionModel()->select(marked, QItemSelectionModel::Select);
   view->setFocus();
 }
+
+}  // namespace dk::gridedit::ui

@@ -8,13 +8,16 @@
 
 #include "findsearch.h"
 
-class FindTarget;
-class SettingsStore;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+namespace dk::gridedit::ui {
+
+class FindTarget;
+class SettingsStore;
 
 class FindWidget : public QWidget {
   Q_OBJECT
@@ -82,3 +85,5 @@ class FindWidget : public QWidget {
   FindCell m_lastMatch;
   const QObject* m_watchedModel = nullptr;
 };
+
+}  // namespace dk::gridedit::ui

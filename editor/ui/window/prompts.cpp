@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <atomic>
 
+namespace dk::gridedit::ui {
+
 namespace {
 
 class MessageBoxPrompts : public Prompts {
@@ -35,3 +37,5 @@ Prompts& CurrentPrompts() {
 }
 
 void SetPrompts(Prompts* prompts) { gPrompts.store(prompts, std::memory_order_release); }
+
+}  // namespace dk::gridedit::ui

@@ -6,6 +6,8 @@
 
 class QWidget;
 
+namespace dk::gridedit::ui {
+
 class Prompts {
  public:
   virtual ~Prompts() = default;
@@ -23,3 +25,5 @@ class Prompts {
 Prompts& CurrentPrompts();
 // Installs prompts (null restores Qt's); the caller keeps them alive while installed.
 void SetPrompts(Prompts* prompts);
+
+}  // namespace dk::gridedit::ui

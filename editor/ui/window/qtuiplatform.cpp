@@ -7,6 +7,8 @@
 #include <QtGlobal>
 
 #include "diagnostics/debugoutput.h"
+#include "prompts.h"
+#include "varprogressdialog.h"
 
 namespace dk::gridedit {
 
@@ -24,6 +26,21 @@ class WorkReceiver : public QObject {
     QObject::customEvent(event);
   }
 };
+
+class DialogProgress : public ProgressSession {
+ public:
+  DialogProgress(int32_t maximum, QWidget* frozen) : m_dialog(maximum, frozen) {}
+  void step() override { m_dialog.step(); }
+
+ private:
+  ui::VarProgressDialog m_dialog;
+};
+
+// The texts the core shows are those of its table model.
+QString Translated(const std::u16string& text) {
+  return QCoreApplication::translate("VarListTableModel",
+                                     QString::fromStdU16String(text).toUtf8().constData());
+}
 
 }  // namespace
 
@@ -66,6 +83,26 @@ void QtUiPlatform::checkFailed(const std::string& text) {
 }
 
 void QtUiPlatform::debugOutput(const std::string& text) { WriteDebuggerText(text.c_str()); }
+
+void QtUiPlatform::warningBox(const std::u16string& title, const std::u16string& text) {
+  ui::CurrentPrompts().warning(nullptr, Translated(title), Translated(text));
+}
+
+std::unique_ptr<ProgressSession> QtUiPlatform::openProgress(int32_t maximum, void* view) {
+  return std::make_unique<DialogProgress>(maximum, m_viewWidgets.value(view));
+}
+
+std::u16string QtUiPlatform::translate(const std::u16string& text) {
+  return Translated(text).toStdU16String();
+}
+
+void QtUiPlatform::setViewWidget(const void* view, QWidget* widget) {
+  if (widget) {
+    m_viewWidgets.insert(view, widget);
+  } else {
+    m_viewWidgets.remove(view);
+  }
+}
 
 void QtUiPlatform::setCheckReporter(CheckReporter reporter) {
   std::lock_guard<std::mutex> guard(m_lock);

@@ -1,9 +1,12 @@
 // The editor core's GUI-toolkit seam made with Qt: local event-loop passes, work posted to the
 // GUI thread as events of type 1000, Qt's warning output, a replaceable reporter of failed
-// internal checks, and the debugger output.
+// internal checks, the debugger output, warning boxes, progress dialogs and translation.
 #pragma once
 
 #include <QEvent>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -43,6 +46,15 @@ class QtUiPlatform : public UiPlatform {
   void warning(const std::string& text) override;
   void checkFailed(const std::string& text) override;
   void debugOutput(const std::string& text) override;
+  // Through the editor's prompts, translated.
+  void warningBox(const std::u16string& title, const std::u16string& text) override;
+  // A VarProgressDialog over the widget registered for the view (none for an unknown view).
+  std::unique_ptr<ProgressSession> openProgress(int32_t maximum, void* view) override;
+  std::u16string translate(const std::u16string& text) override;
+
+  // The core names the view of a model by its own handle; the window registers the widget that
+  // shows it, whose repainting a progress dialog stops. Null forgets the handle.
+  void setViewWidget(const void* view, QWidget* widget);
 
   // Qt's own assertion handler ends the process; failed checks go to this reporter instead.
   // Null restores the default, which writes the check in the form of Qt's assertion text to
@@ -53,6 +65,8 @@ class QtUiPlatform : public UiPlatform {
   QObject* m_receiver;
   std::mutex m_lock;
   CheckReporter m_reporter;
+  // Used on the GUI thread only.
+  QHash<const void*, QPointer<QWidget>> m_viewWidgets;
 };
 
 // The process's Qt platform, installed as the editor core's platform on the first call (made

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+namespace dk::gridedit::ui {
+
 VarProgressDialog::VarProgressDialog(std::int32_t maximum, QWidget* frozen)
     : QProgressDialog(QCoreApplication::translate("VarProgressDialog", "Updating Table..."), QString(), 0, maximum, nullptr),
       m_total(maximum),
@@ -30,3 +32,5 @@ void VarProgressDialog::step() {
     ++m_shown;
   }
 }
+
+}  // namespace dk::gridedit::ui

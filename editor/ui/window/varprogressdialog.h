@@ -6,6 +6,8 @@
 #include <QProgressDialog>
 #include <cstdint>
 
+namespace dk::gridedit::ui {
+
 class VarProgressDialog : public QProgressDialog {
  public:
   // maximum: the number of steps the operation will take; frozen: the widget that does not
@@ -26,3 +28,5 @@ class VarProgressDialog : public QProgressDialog {
   std::int32_t m_total;
   QPointer<QWidget> m_frozenWidget;
 };
+
+}  // namespace dk::gridedit::ui

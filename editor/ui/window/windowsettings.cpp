@@ -1,5 +1,7 @@
 #include "windowsettings.h"
 
+namespace dk::gridedit::ui {
+
 namespace window_settings {
 
 namespace {
@@ -58,3 +60,5 @@ void save(SettingsStore& store, const WindowPlacement& placement) {
 }
 
 }  // namespace window_settings
+
+}  // namespace dk::gridedit::ui

@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QString>
 
+namespace dk::gridedit::ui {
+
 // The host's configuration texts as the editor reads and writes them.
 class SettingsStore {
  public:
@@ -39,3 +41,5 @@ WindowPlacement restore(SettingsStore& store, const QList<QRect>& screens);
 void save(SettingsStore& store, const WindowPlacement& placement);
 
 }  // namespace window_settings
+
+}  // namespace dk::gridedit::ui

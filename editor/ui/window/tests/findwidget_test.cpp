@@ -18,6 +18,8 @@
 #include "qtuiplatform.h"
 #include "testsupport.h"
 
+using namespace dk::gridedit::ui;
+
 using dk::gridedit::EditorKind;
 using dk::gridedit::PropertyHost;
 using dk::gridedit::PropertyManager;
@@ -176,9 +178,11 @@ class FindPanel : public ::testing::Test {
 
 }  // namespace
 
+namespace dk::gridedit::ui {
 void PrintTo(const FindCell& cell, std::ostream* out) {
   *out << "(" << cell.row << ", " << cell.column << ")";
 }
+}  // namespace dk::gridedit::ui
 
 TEST(FindOrder, VisitsEachCellOnceInRowOrderAndEndsWithTheFindPosition) {
   const QList<int> columns{0, 2, 5};

@@ -6,6 +6,8 @@
 
 #include "editorimages.h"
 
+using dk::gridedit::ui::LoadEditorImages;
+
 TEST(EditorImages, TheSixImagesLoadAndDiffer) {
   LoadEditorImages();
   LoadEditorImages();

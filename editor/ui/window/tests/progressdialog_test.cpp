@@ -7,6 +7,8 @@
 
 #include "varprogressdialog.h"
 
+using dk::gridedit::ui::VarProgressDialog;
+
 namespace {
 
 // Steps a dialog `steps` times and answers the steps after which the bar moved.

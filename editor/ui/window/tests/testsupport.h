@@ -14,7 +14,7 @@ inline void PrintTo(const QString& text, std::ostream* out) {
   *out << '"' << text.toStdString() << '"';
 }
 
-class MemorySettings : public SettingsStore {
+class MemorySettings : public dk::gridedit::ui::SettingsStore {
  public:
   QString readConfig(const QString& key, const QString& fallback) override {
     reads.append(key);
@@ -37,10 +37,10 @@ struct Prompt {
 };
 
 // Records each box; a confirmation answers `accept`.
-class RecordingPrompts : public Prompts {
+class RecordingPrompts : public dk::gridedit::ui::Prompts {
  public:
-  RecordingPrompts() { SetPrompts(this); }
-  ~RecordingPrompts() override { SetPrompts(nullptr); }
+  RecordingPrompts() { dk::gridedit::ui::SetPrompts(this); }
+  ~RecordingPrompts() override { dk::gridedit::ui::SetPrompts(nullptr); }
 
   void information(QWidget*, const QString& title, const QString& text) override {
     shown.append({QStringLiteral("information"), title, text});

@@ -5,6 +5,8 @@
 #include "testsupport.h"
 #include "windowsettings.h"
 
+using namespace dk::gridedit::ui;
+
 namespace {
 
 const QList<QRect> kScreens{QRect(0, 0, 1280, 1024), QRect(1280, 0, 1024, 768)};

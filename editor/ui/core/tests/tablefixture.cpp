@@ -28,8 +28,8 @@ const PropertyManager& TableColumns() {
 
 VariableInterface Var(uintptr_t handle) {
   VariableInterface variable;
-  variable.item = reinterpret_cast<void*>(handle);
-  variable.handle = handle;
+  variable.m_projItem = reinterpret_cast<IdkProjectItem*>(handle);
+  variable.m_variable = handle;
   return variable;
 }
 
@@ -57,7 +57,7 @@ std::vector<std::u16string> HostStore::hostTexts(uintptr_t handle) const {
 
 std::u16string HostStore::readProperty(const VariableInterface& variable,
                                        const std::u16string& name) {
-  auto& v = values[variable.handle];
+  auto& v = values[variable.m_variable];
   auto found = v.find(name);
   return found == v.end() ? std::u16string() : found->second;
 }
@@ -66,14 +66,14 @@ bool HostStore::writeProperty(const VariableInterface& variable, const std::u16s
                               const std::u16string& text) {
   ++writes;
   if (text == u"refused") return false;
-  log.push_back("write " + std::to_string(variable.handle) + " " + Narrow(name) + "=" +
+  log.push_back("write " + std::to_string(variable.m_variable) + " " + Narrow(name) + "=" +
                 Narrow(text));
-  values[variable.handle][name] = text;
+  values[variable.m_variable][name] = text;
   return true;
 }
 
 bool HostStore::commitVariable(const VariableInterface& variable) {
-  const uintptr_t h = variable.handle;
+  const uintptr_t h = variable.m_variable;
   if (duringCommit) duringCommit(h);
   if (refuseCommit && refuseCommit(h)) {
     log.push_back("refused " + std::to_string(h));
@@ -86,11 +86,11 @@ bool HostStore::commitVariable(const VariableInterface& variable) {
 }
 
 void HostStore::refreshVariable(const VariableInterface& variable) {
-  log.push_back("refresh " + std::to_string(variable.handle));
+  log.push_back("refresh " + std::to_string(variable.m_variable));
 }
 
 void HostStore::clearPendingRename(const VariableInterface& variable) {
-  log.push_back("clear rename " + std::to_string(variable.handle));
+  log.push_back("clear rename " + std::to_string(variable.m_variable));
 }
 
 // ---- RecordingUi

@@ -173,7 +173,7 @@ TEST_F(VarListTableModelTest, SortsWithAStableOrderNanLastAndHexByValue) {
   for (const auto& c : cases) {
     model->sort(c.column, c.order);
     std::vector<uintptr_t> handles;
-    for (int32_t row = 0; row < 6; ++row) handles.push_back(model->variableAt(row).handle);
+    for (int32_t row = 0; row < 6; ++row) handles.push_back(model->variableAt(row).m_variable);
     EXPECT_EQ(handles, c.handles) << c.column << " order " << c.order;
     for (int32_t row = 0; row < 6; ++row) {
       EXPECT_EQ(model->rowOf(Var(handles[size_t(row)])), row);
@@ -181,7 +181,7 @@ TEST_F(VarListTableModelTest, SortsWithAStableOrderNanLastAndHexByValue) {
                 model->cellValue(row, kName));
     }
     model->undo();
-    EXPECT_EQ(model->variableAt(0).handle, 100u);
+    EXPECT_EQ(model->variableAt(0).m_variable, 100u);
   }
   // Sorting writes nothing to the host.
   EXPECT_TRUE(host.log.empty());

@@ -12,7 +12,7 @@ namespace dk::gridedit {
 
 namespace {
 
-uintptr_t HandleOf(const VariableInterface& variable) { return variable.handle; }
+uintptr_t HandleOf(const VariableInterface& variable) { return variable.m_variable; }
 
 bool EndsWithColon(const std::u16string& name) { return !name.empty() && name.back() == u':'; }
 
@@ -428,6 +428,25 @@ void VarListTableModel::refreshGroupColumn(int32_t column) {
     if (child != column) refreshGroupColumn(child);
   }
   for (int32_t row = 0; row < rowCount(); ++row) setCell(row, column, groupSummary(row, column));
+}
+
+void VarListTableModel::itemsChanged(ProjectNotices& notices, IdkProjectItem** items,
+                                     uint32_t itemCount, IdkProjectItem** deleted,
+                                     uint32_t deletedCount, IdkProjectItemChange** changes,
+                                     uint32_t changeCount) {
+  if (!notices.hasOpenEditor()) return;
+  // The host's thread must not block while activation moves to the GUI thread.
+  const bool noWait = InSwitchToQt();
+  std::vector<IdkProjectItem*> itemList(items, items + (items ? itemCount : 0));
+  std::vector<IdkProjectItem*> deletedList(deleted, deleted + (deleted ? deletedCount : 0));
+  std::vector<IdkProjectItemChange*> changeList(changes, changes + (changes ? changeCount : 0));
+  UiCheck(!(!deletedList.empty() && noWait), "!((deleted.size() > 0) && InSwitchToQt())");
+  std::atomic<uint8_t> done{0};
+  std::atomic<uint8_t>* wait = noWait ? nullptr : &done;
+  DeferredActionEventDispatcher::post(
+      std::make_unique<UpdateModelsEvent>(notices, std::move(itemList), std::move(deletedList),
+                                          std::move(changeList), wait),
+      wait);
 }
 
 bool VarListTableModel::applyDeferredEdit(const VariableInterface& variable, int32_t column,

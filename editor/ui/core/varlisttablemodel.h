@@ -13,11 +13,15 @@
 
 #include "cellvalue.h"
 #include "hostservices.h"
+#include "modelsink.h"
 #include "propertymanager.h"
 #include "simpleitemmodel.h"
 
 namespace dk::gridedit {
 
+using dk::project::IdkProjectItemChange;
+
+class ProjectNotices;
 class UndoableAction;
 class VarListTableModel;
 
@@ -69,7 +73,7 @@ class VariableInfo : public PropertyRow {
   const VarListTableModel* m_model;
 };
 
-class VarListTableModel : public SimpleItemModel {
+class VarListTableModel : public SimpleItemModel, public ModelSink {
  public:
   VarListTableModel(const PropertyManager& properties, ModelHost& host, ModelView* view);
   ~VarListTableModel() override;
@@ -82,26 +86,28 @@ class VarListTableModel : public SimpleItemModel {
   int32_t columnOfIndex(const ModelIndex& index) const { return index.column; }
   int32_t nameColumn() const { return m_nameColumn; }
   int32_t pathColumn() const { return m_pathColumn; }
-  bool isCommitting() const { return m_committing; }
+  bool isCommitting() const override { return m_committing; }
   const PropertyManager& properties() const { return m_properties; }
 
   // Rows come and go with variables.
   int32_t addVariable(const VariableInterface& variable, const std::u16string& name,
-                      const std::u16string& path, const std::vector<std::u16string>& values);
-  bool containsVariable(const VariableInterface& variable) const;
+                      const std::u16string& path,
+                      const std::vector<std::u16string>& values) override;
+  bool containsVariable(const VariableInterface& variable) const override;
   // The row of a variable of the model; -1 when it is not in the model.
   int32_t rowOf(const VariableInterface& variable) const;
   VariableInterface variableAt(int32_t row) const;
-  void renameVariable(const VariableInterface& variable, const std::u16string& name);
-  void setVariablePath(const VariableInterface& variable, const std::u16string& path);
+  void renameVariable(const VariableInterface& variable, const std::u16string& name) override;
+  void setVariablePath(const VariableInterface& variable, const std::u16string& path) override;
   // values: one host text per column.
-  void loadValues(const VariableInterface& variable, const std::vector<std::u16string>& values);
-  void removeVariable(const VariableInterface& variable);
+  void loadValues(const VariableInterface& variable,
+                  const std::vector<std::u16string>& values) override;
+  void removeVariable(const VariableInterface& variable) override;
   // rows ascending.
   void removeVariableRows(const std::vector<int32_t>& rows);
   // Posts the removal of a project's rows to the GUI thread (callable from any thread); a
   // model destroyed before the delivery is left alone.
-  void postRemoveProject(const std::u16string& projectName);
+  void postRemoveProject(const std::u16string& projectName) override;
   // Removes the rows of the variables whose path lies in the project (on the GUI thread).
   void removeProject(const std::u16string& projectName);
 
@@ -134,6 +140,13 @@ class VarListTableModel : public SimpleItemModel {
   void clearHistory();
   bool canUndo() const { return !m_undoStack.empty(); }
   bool canRedo() const { return !m_redoStack.empty(); }
+
+  // The host's notice of changed, deleted and changed-property items, from a host thread:
+  // posted to the GUI thread through the dispatcher; the caller waits for it to be carried out
+  // unless activation is moving to the GUI thread. Nothing while no editor is open.
+  static void itemsChanged(ProjectNotices& notices, IdkProjectItem** items, uint32_t itemCount, IdkProjectItem** deleted,
+                           uint32_t deletedCount, IdkProjectItemChange** changes,
+                           uint32_t changeCount);
 
   // A deferred edit of a variable's cell, carried out now; false when the host refused it.
   // An edit of a variable that has left the model is dropped (true).

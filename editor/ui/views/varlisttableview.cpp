@@ -92,7 +92,7 @@ void VarListTableView::markSelectionInColumn(int column) {
     if (here) {
       m_markedRows.append(r);
       const int kind = above ? (below ? kSides : kBottom) : (below ? kTop : kBox);
-      table->setData(table->index(r, column), kind, Qt::UserRole);
+      table->setData(table->index(r, column), kind, kMarkRole);
     }
     above = here;
     here = below;
@@ -106,7 +106,7 @@ void VarListTableView::clearMarks() {
   m_markedRows.clear();
   if (!table) return;
   for (int row : rows)
-    if (row < table->rowCount()) table->setData(table->index(row, m_markedColumn), 0, Qt::UserRole);
+    if (row < table->rowCount()) table->setData(table->index(row, m_markedColumn), 0, kMarkRole);
 }
 
 void VarListTableView::clearSelectionAndMarks() {

@@ -237,16 +237,19 @@ void VarListTableView::edit(const QModelIndex& index) {
 }
 
 void VarListTableView::commitData(QWidget* editor) {
+  // Moving the current cell commits the open editor again: that commit was just made.
+  if (m_inCommit) return;
+  m_inCommit = true;
   VarListView::commitData(editor);
-  if (m_moveDownAfterCommit && selectionModel() &&
-      selectionModel()->selectedIndexes().size() == 1) {
-    const QModelIndex current = currentIndex();
-    const QModelIndex next = model()->index(current.row() + 1, current.column());
-    if (current.row() + 1 < model()->rowCount())
-      selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect);
-  }
+  const bool moveDown = m_moveDownAfterCommit && selectionModel() &&
+                        selectionModel()->selectedIndexes().size() == 1;
   m_moveDownAfterCommit = false;
   m_editing = false;
+  const QModelIndex current = currentIndex();
+  if (moveDown && current.row() + 1 < model()->rowCount())
+    selectionModel()->setCurrentIndex(model()->index(current.row() + 1, current.column()),
+                                      QItemSelectionModel::ClearAndSelect);
+  m_inCommit = false;
 }
 
 // ---- clipboard

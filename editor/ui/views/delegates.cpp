@@ -9,6 +9,7 @@
 
 #include "cellbuttonwidget.h"
 #include "largerangespinbox.h"
+#include "numbertext.h"
 #include "uiplatform.h"
 #include "tableitemmodel.h"
 #include "varlisttableview.h"
@@ -56,24 +57,10 @@ class IntegerSpinBox : public QSpinBox {
 }  // namespace
 
 bool ReadInteger(const QString& text, bool hex, int& value) {
+  int64_t read = 0;
   value = 0;
-  bool ok = false;
-  if (!hex) {
-    value = text.toInt(&ok, 10);
-    return ok;
-  }
-  QString digits = text.trimmed();
-  const bool negative = digits.startsWith('-');
-  if (negative || digits.startsWith('+')) digits.remove(0, 1);
-  if (digits.startsWith("0x", Qt::CaseInsensitive)) digits.remove(0, 2);
-  // Digits only: no second sign, no blanks inside.
-  if (digits.isEmpty() || digits.startsWith('-') || digits.startsWith('+') ||
-      digits != digits.trimmed())
-    return false;
-  const qlonglong magnitude = digits.toLongLong(&ok, 16);
-  if (!ok) return false;
-  const qlonglong read = negative ? -magnitude : magnitude;
-  if (read < std::numeric_limits<int>::min() || read > std::numeric_limits<int>::max())
+  if (!dk::gridedit::ReadInteger(ToU16(text), hex ? 16 : 10, read) ||
+      read < std::numeric_limits<int>::min() || read > std::numeric_limits<int>::max())
     return false;
   value = static_cast<int>(read);
   return true;

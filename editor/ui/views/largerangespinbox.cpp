@@ -2,15 +2,15 @@
 
 #include <QDoubleValidator>
 
+#include "numbertext.h"
+#include "viewservices.h"
+
 namespace dk::gridedit::ui {
 
 QString NumberText(double value) { return QString::number(value, 'g', 15); }
 
 bool ReadNumber(const QString& text, double& value) {
-  bool ok = false;
-  const double read = text.trimmed().toDouble(&ok);
-  value = ok ? read : 0.0;
-  return ok;
+  return ReadDouble(ToU16(text), value);
 }
 
 LargeRangeSpinBox::LargeRangeSpinBox(QWidget* parent) : QLineEdit(parent) {

@@ -139,7 +139,7 @@ void PropertySelectorDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     const QRect right(x2 - kBarWidth, y1, kBarWidth, y2 - y1);
     const QRect top(x1, y1, x2 - x1, kBarWidth);
     const QRect bottom(x1, y2 - kBarWidth, x2 - x1, kBarWidth);
-    const int kind = index.data(Qt::UserRole).toInt();
+    const int kind = index.data(kMarkRole).toInt();
     if (kind >= 1 && kind <= 4) {
       painter->fillRect(left, Qt::red);
       painter->fillRect(right, Qt::red);

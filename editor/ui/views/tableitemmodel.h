@@ -14,6 +14,10 @@ namespace dk::gridedit::ui {
 
 class VarListTableView;
 
+// The role under which a cell keeps its marking frame: the toolkit's user role of old (32),
+// which Qt 5 leaves unused.
+inline constexpr int kMarkRole = kUserRole;
+
 // Conversions between cell values and Qt's variants: null is a null variant, texts are strings,
 // integers 64-bit integers and doubles doubles.
 QVariant ToVariant(const CellValue& value);

@@ -92,7 +92,7 @@ void VarListTableView::markSelectionInColumn(int column) {
     if (here) {
       m_markedRows.append(r);
       const int kind = above ? (below ? kSides : kBottom) : (below ? kTop : kBox);
-      table->setData(table->index(r, column), kind, Qt::UserRole);
+      table->setData(table->index(r, column), kind, kMarkRole);
     }
     above = here;
     here = below;
@@ -106,7 +106,7 @@ void VarListTableView::clearMarks() {
   m_markedRows.clear();
   if (!table) return;
   for (int row : rows)
-    if (row < table->rowCount()) table->setData(table->index(row, m_markedColumn), 0, Qt::UserRole);
+    if (row < table->rowCount()) table->setData(table->index(row, m_markedColumn), 0, kMarkRole);
 }
 
 void VarListTableView::clearSelectionAndMarks() {
@@ -237,16 +237,19 @@ void VarListTableView::edit(const QModelIndex& index) {
 }
 
 void VarListTableView::commitData(QWidget* editor) {
+  // Moving the current cell commits the open editor again: that commit was just made.
+  if (m_inCommit) return;
+  m_inCommit = true;
   VarListView::commitData(editor);
-  if (m_moveDownAfterCommit && selectionModel() &&
-      selectionModel()->selectedIndexes().size() == 1) {
-    const QModelIndex current = currentIndex();
-    const QModelIndex next = model()->index(current.row() + 1, current.column());
-    if (current.row() + 1 < model()->rowCount())
-      selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect);
-  }
+  const bool moveDown = m_moveDownAfterCommit && selectionModel() &&
+                        selectionModel()->selectedIndexes().size() == 1;
   m_moveDownAfterCommit = false;
   m_editing = false;
+  const QModelIndex current = currentIndex();
+  if (moveDown && current.row() + 1 < model()->rowCount())
+    selectionModel()->setCurrentIndex(model()->index(current.row() + 1, current.column()),
+                                      QItemSelectionModel::ClearAndSelect);
+  m_inCommit = false;
 }
 
 // ---- clipboard

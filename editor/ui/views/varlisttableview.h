@@ -68,6 +68,7 @@ class VarListTableView : public VarListView {
   int m_markedColumn = 0;
   bool m_moveDownAfterCommit = false;
   bool m_editing = false;
+  bool m_inCommit = false;
   // The marks that survive a removal of rows, at their rows after it.
   QList<int> m_marksAfterRemoval;
 };

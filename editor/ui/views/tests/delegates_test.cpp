@@ -69,10 +69,17 @@ struct EditorCase {
   std::function<void(QWidget*)> act;  // none: left unchanged
   std::u16string hostName;
   std::vector<std::u16string> writes;
+  // An edit that sets the cell's own value: the model writes nothing but commits the row.
+  bool sameValue = false;
 };
+
+// Whether an edit reached the model.
+bool Edited(const EditorCase& c) { return !c.writes.empty() || c.sameValue; }
 
 TEST_F(DelegateTest, EachKindOfColumnGetsItsEditorAndWritesWhatTheUserChose) {
   const EditorCase cases[] = {
+      {"string", kName, {}, "QLineEdit", "v1", [](QWidget* e) { SetLine(e, "Pump"); }, u"Name",
+       {u"Pump"}},
       {"integer left unchanged on 12.7", kCount, {{kCount, u"12.7"}}, "QSpinBox", "12", nullptr,
        u"count", {}},
       {"integer on a text that is no number", kCount, {{kCount, u"abc"}}, "QSpinBox", "0",
@@ -94,14 +101,12 @@ TEST_F(DelegateTest, EachKindOfColumnGetsItsEditorAndWritesWhatTheUserChose) {
        [](QWidget* e) { SetLine(e, "1e3"); }, u"gain", {u"1000"}},
       {"float left unchanged", kGain, {{kGain, u"0.1"}}, "dk::gridedit::ui::LargeRangeSpinBox",
        "0.1", nullptr, u"gain", {}},
-      {"string", kName, {}, "QLineEdit", "v1", [](QWidget* e) { SetLine(e, "Pump"); }, u"Name",
-       {u"Pump"}},
       {"button line emptied takes the row's default", kScript, {},
        "dk::gridedit::ui::CellButtonWidget", "s1", [](QWidget* e) { SetLine(e, ""); }, u"script",
        {u"def"}},
       {"list closed without a pick", kMode, {}, "QComboBox", "Low", nullptr, u"mode", {}},
       {"list pick of the current item", kMode, {}, "QComboBox", "Low",
-       [](QWidget* e) { Pick(e, "Low"); }, u"mode", {u"Low"}},
+       [](QWidget* e) { Pick(e, "Low"); }, u"mode", {}, true},
       {"list on a text that is no item", kMode, {{kMode, u"Medium"}}, "QComboBox", "Low",
        [](QWidget* e) { Pick(e, "High"); }, u"mode", {u"High"}},
       {"boolean", kEnabled, {}, "QComboBox", "Yes", [](QWidget* e) { Pick(e, "No"); },
@@ -116,6 +121,7 @@ TEST_F(DelegateTest, EachKindOfColumnGetsItsEditorAndWritesWhatTheUserChose) {
     SCOPED_TRACE(c.label);
     const int row = addVariable(handle++, c.hostTexts);
     host.writes.clear();
+    host.commits = 0;
     QWidget* editor = openEditor(row, c.column);
     ASSERT_NE(editor, nullptr);
     EXPECT_STREQ(editor->metaObject()->className(), c.editorClass);
@@ -124,6 +130,7 @@ TEST_F(DelegateTest, EachKindOfColumnGetsItsEditorAndWritesWhatTheUserChose) {
     finish(editor);
     EXPECT_EQ(view->indexWidget(cell(row, c.column)), nullptr);
     EXPECT_EQ(writesOf(c.hostName), c.writes);
+    EXPECT_EQ(host.commits > 0, Edited(c));
   }
 }
 
@@ -239,16 +246,14 @@ TEST_F(DelegateTest, SizeHintIsCutFromTheThirdColumnOn) {
 bool IsRed(const QImage& image, int x, int y) { return image.pixelColor(x, y) == QColor(Qt::red); }
 
 TEST_F(DelegateTest, FramesAndGreyCellsArePaintedAtTheirPixels) {
-  // The view paints each cell without the grid line at its right and bottom.
-  auto PaintedRect = [&](const QModelIndex& index) {
-    return view->visualRect(index).adjusted(0, 0, -1, -1);
-  };
+  // The rectangle that the view hands the delegate, its grid line outside.
+  auto PaintedRect = [&](const QModelIndex& index) { return view->visualRect(index); };
   for (uintptr_t h = 1; h <= 5; ++h) addVariable(h, {{kMode, h == 5 ? u"Off" : u"Low"}});
   view->setColumnWidth(kCount, 60);
   // Rows 0-2 form a run (top, sides, bottom), row 3 stands alone (box).
   select({cell(1, kCount), cell(0, kCount), cell(2, kCount)});
   view->markSelectionInColumn(kCount);
-  model->setData(cell(3, kCount), 4, Qt::UserRole);
+  model->setData(cell(3, kCount), 4, kMarkRole);
   view->clearSelection();
   const QImage image = render();
 

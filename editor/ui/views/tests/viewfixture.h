@@ -100,12 +100,16 @@ class FakeModelHost : public ModelHost {
     values[{variable.handle, name}] = text;
     return true;
   }
-  bool commitVariable(const VariableInterface&) override { return true; }
-  void refreshVariable(void*) override {}
+  bool commitVariable(const VariableInterface&) override {
+    ++commits;
+    return true;
+  }
+  void refreshVariable(const VariableInterface&) override {}
   void clearPendingRename(const VariableInterface&) override {}
 
   std::map<std::pair<uintptr_t, std::u16string>, std::u16string> values;
   std::vector<Write> writes;
+  int commits = 0;
 };
 
 // Services that run scripted programs and record the boxes instead of showing them.
@@ -162,7 +166,7 @@ class TableFixture : public ::testing::Test {
   QString text(int row, int column) const {
     return cell(row, column).data(Qt::DisplayRole).toString();
   }
-  int mark(int row, int column) const { return cell(row, column).data(Qt::UserRole).toInt(); }
+  int mark(int row, int column) const { return cell(row, column).data(kMarkRole).toInt(); }
   // Selects exactly these cells, the first of them current.
   void select(const std::vector<QModelIndex>& cells);
   // The host writes of a property, in order.

@@ -159,7 +159,7 @@ TEST_F(ItemUITest, EditOpensTheEditorOnTheItemAndDisablesUntilDone) {
     const OpenRequest& request = editor.pending[0];
     EXPECT_EQ(nullptr, request.requester);  // an item UI asks for the Loomhost as no one
     EXPECT_EQ(provider.get(), request.provider);
-    EXPECT_EQ(std::vector<IUnknown*>{&projectItem}, request.items);
+    EXPECT_EQ(std::vector<IdkProjectItem*>{&projectItem}, request.items);
     EXPECT_EQ(2u, projectItem.count());
     EXPECT_FALSE(enabled(item.get(), command));
     // The editor holds the item UI that owns the flag: it outlives the explorer's reference.

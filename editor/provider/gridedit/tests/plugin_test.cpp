@@ -71,8 +71,10 @@ TEST(GrideditLibrary, ProjectsAttachAndDetachWithTheirObservers) {
   EXPECT_EQ(pz::E_NOINTERFACE, observer->QueryInterface(pz::IID_IpzProvider3, other.ReceiveVoid()));
   // With no editor open the change is taken and nothing else happens.
   TestItem item(1);
-  first->notify({&item}, {&item}, {&item});
+  TestChange change;
+  first->notify({&item}, {&item}, {&change});
   EXPECT_EQ(1u, item.count());
+  EXPECT_EQ(1u, change.count());
 
   projects->DetachProject(first);
   EXPECT_TRUE(first->observers.empty());

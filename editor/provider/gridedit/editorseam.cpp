@@ -7,20 +7,20 @@ namespace {
 
 class NoEditor final : public EditorSeam {
  public:
-  bool openEditor(pz::IpzProvider3*, IUnknown*, std::vector<IUnknown*> items, ReadyFlag*,
+  bool openEditor(pz::IpzProvider3*, IUnknown*, std::vector<IdkProjectItem*> items, ReadyFlag*,
                   IUnknown*) override {
-    for (IUnknown* item : items) {
+    for (IdkProjectItem* item : items) {
       if (item) item->Release();
     }
     return false;
   }
   bool isBusy() override { return false; }
   bool hasLoggingOrRealTime() override { return false; }
-  void addProvider(pz::IpzProvider3*) override {}
-  void removeProject(pz::IpzProvider3*, IUnknown*) override {}
-  void itemsChanged(std::uint32_t, IUnknown**, std::uint32_t, IUnknown**, std::uint32_t,
-                    IUnknown**) override {}
-  bool runItemProgram(ItemProgram, IUnknown*) override { return false; }
+  void addProvider(ProjectProvider*) override {}
+  void removeProject(ProjectProvider*, IdkProjectItem*) override {}
+  void itemsChanged(std::uint32_t, IdkProjectItem**, std::uint32_t, IdkProjectItem**,
+                    std::uint32_t, IdkProjectItemChange**) override {}
+  bool runItemProgram(ItemProgram, IdkProjectItem*) override { return false; }
 };
 
 NoEditor gNoEditor;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "com/unknown.h"
+#include "modelsink.h"
+#include "projectwindow/dkproject.h"
 
 namespace pz {
 struct IpzProvider3;
@@ -20,6 +22,8 @@ struct IpzProvider3;
 namespace dk::gridedit {
 
 using dk::com::IUnknown;
+using dk::project::IdkProjectItem;
+using dk::project::IdkProjectItemChange;
 
 // The flag of an editor request: true when its owner is ready for a further request. The
 // provider or item UI that owns it clears it before asking for a window; the editor sets it
@@ -51,7 +55,8 @@ class EditorSeam {
   // Answers true when a window was made and the request handed to it; false, with *ready
   // untouched and owner not referenced, when no window can be had (no Loomhost, editor busy).
   virtual bool openEditor(pz::IpzProvider3* provider, IUnknown* requester,
-                          std::vector<IUnknown*> items, ReadyFlag* ready, IUnknown* owner) = 0;
+                          std::vector<IdkProjectItem*> items, ReadyFlag* ready,
+                          IUnknown* owner) = 0;
 
   // Deferred events pending or being carried out, or a thread switch under way.
   virtual bool isBusy() = 0;
@@ -59,20 +64,21 @@ class EditorSeam {
   virtual bool hasLoggingOrRealTime() = 0;
 
   // A project was attached to the provider (one registration per attach), or detached (the
-  // provider's last registration goes and the open editors drop the project's rows).
-  virtual void addProvider(pz::IpzProvider3* provider) = 0;
-  virtual void removeProject(pz::IpzProvider3* provider, IUnknown* project) = 0;
+  // provider's last registration goes and the open editors drop the rows of the project whose
+  // project item is given; null when the project answers no item).
+  virtual void addProvider(ProjectProvider* provider) = 0;
+  virtual void removeProject(ProjectProvider* provider, IdkProjectItem* projectItem) = 0;
 
   // A project's item changes as its observer receives them: changed items, deleted items and
   // change records. Returns once the editor has applied them, except while activation moves
   // to the Qt GUI thread.
-  virtual void itemsChanged(std::uint32_t itemCount, IUnknown** items,
-                            std::uint32_t deletedCount, IUnknown** deleted,
-                            std::uint32_t changeCount, IUnknown** changes) = 0;
+  virtual void itemsChanged(std::uint32_t itemCount, IdkProjectItem** items,
+                            std::uint32_t deletedCount, IdkProjectItem** deleted,
+                            std::uint32_t changeCount, IdkProjectItemChange** changes) = 0;
 
   // Runs the program for the project item (never null) and answers its boolean; false when
   // it cannot be run.
-  virtual bool runItemProgram(ItemProgram program, IUnknown* item) = 0;
+  virtual bool runItemProgram(ItemProgram program, IdkProjectItem* item) = 0;
 };
 
 // The seam in use. Without an installed editor it answers as a plug-in without one: no

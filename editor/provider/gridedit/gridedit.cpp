@@ -20,7 +20,7 @@ using pz::S_OK;
 
 const pz::InterfaceMapEntry* Gridedit::interfaceMap() {
   static const pz::InterfaceMapEntry map[] = {
-      pz::OffsetEntryFor<IdkProjectProvider, Gridedit>(IID_IdkProjectProvider),
+      pz::OffsetEntryFor<IdkProjectProvider, Gridedit>(dk::project::IID_IdkProjectProvider),
       pz::ChainEntryFor<pz::CpzProvider, Gridedit>(),
       pz::kEndOfMap,
   };
@@ -158,7 +158,7 @@ void Gridedit::editVariables(pz::IEnumKVIM* selection) {
   if (!selection) return;
   ready_ = false;
   CkvComPtr<pz::IpzProvider3> provider(asProvider());
-  std::vector<IUnknown*> items;
+  std::vector<IdkProjectItem*> items;
   try {
     items = ItemsOfSelection(provider.get(), selection);
   } catch (const std::bad_alloc&) {
@@ -191,7 +191,7 @@ HRESULT Gridedit::AttachProject(IdkProject* project) {
     std::lock_guard<std::mutex> hold(attachLock_);
     attachments_.push_back({CkvComPtr<IdkProject>(project), cookie});
   }
-  Editor().addProvider(asProvider());
+  Editor().addProvider(this);
   return S_OK;
 }
 
@@ -206,9 +206,14 @@ HRESULT Gridedit::DetachProject(IdkProject* project) {
     attachments_.erase(std::next(found).base());
   }
   detached.project->RemoveItemObserver(detached.cookie);
-  Editor().removeProject(asProvider(), project);
+  // The editors drop the rows of the project whose item the project answers.
+  CkvComPtr<IdkProjectItem> projectItem;
+  project->QueryInterface(dk::project::IID_IdkProjectItem, projectItem.ReceiveVoid());
+  Editor().removeProject(this, projectItem.get());
   return S_OK;
 }
+
+CkvComPtr<IUnknown> Gridedit::hostSite() { return CkvComPtr<IUnknown>(site()); }
 
 std::size_t Gridedit::attachedProjects() const {
   std::lock_guard<std::mutex> hold(attachLock_);
@@ -217,15 +222,16 @@ std::size_t Gridedit::attachedProjects() const {
 
 const pz::InterfaceMapEntry* GDEObserver::interfaceMap() {
   static const pz::InterfaceMapEntry map[] = {
-      pz::OffsetEntryFor<IdkProjectItemObserver, GDEObserver>(IID_IdkProjectItemObserver),
+      pz::OffsetEntryFor<IdkProjectItemObserver, GDEObserver>(
+          dk::project::IID_IdkProjectItemObserver),
       pz::kEndOfMap,
   };
   return map;
 }
 
-HRESULT GDEObserver::ItemsChanged(std::uint32_t itemCount, IUnknown** items,
-                                  std::uint32_t deletedCount, IUnknown** deleted,
-                                  std::uint32_t changeCount, IUnknown** changes) {
+HRESULT GDEObserver::ItemsChanged(std::uint32_t itemCount, IdkProjectItem** items,
+                                  std::uint32_t deletedCount, IdkProjectItem** deleted,
+                                  std::uint32_t changeCount, IdkProjectItemChange** changes) {
   Editor().itemsChanged(itemCount, items, deletedCount, deleted, changeCount, changes);
   return S_OK;
 }

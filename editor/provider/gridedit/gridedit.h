@@ -8,18 +8,25 @@
 #include <vector>
 
 #include "gridedit/editorseam.h"
-#include "gridedit/projecthost.h"
+#include "modelsink.h"
+#include "projectsinterface.h"
+#include "projectwindow/dkproject.h"
 #include "provider/cmdtable.h"
 #include "provider/itemclass.h"
 #include "provider/provider.h"
 
 namespace dk::gridedit {
 
+using dk::com::HRESULT;
+using dk::com::MakeGuid;
+using dk::project::IdkProject;
+using dk::project::IdkProjectItemObserver;
+using dk::project::IdkProjectProvider;
 using pz::GUID;
 
+// The shared-variable item class is the project adapter's kSharedVariableClass.
 inline constexpr GUID kProviderId = MakeGuid("{09B3C222-B1C1-452C-A71B-1E3CF589623D}");
 inline constexpr GUID kGenericClass = MakeGuid("{8DF12EF0-9B63-4346-99D9-34B3172FFFBA}");
-inline constexpr GUID kSharedVariableClass = MakeGuid("{9BA597C5-4996-4622-B9BB-444431834D0D}");
 inline constexpr GUID kProjectLibraryClass = MakeGuid("{ABC740D6-F254-4BBC-5675-8858F35B820E}");
 inline constexpr GUID kBatchEditCommand = MakeGuid("{7533D5D9-7564-4392-BA8A-C3F1434C9D5B}");
 
@@ -36,7 +43,7 @@ enum CommandText : std::uint32_t {
 inline constexpr std::uint32_t kBatchEntryMask =
     pz::kMenuText | pz::kMenuState | pz::kMenuKind | pz::kMenuStatusText;
 
-class Gridedit : public pz::CpzProvider, public IdkProjectProvider {
+class Gridedit : public pz::CpzProvider, public IdkProjectProvider, public ProjectProvider {
  public:
   static const pz::InterfaceMapEntry* interfaceMap();
 
@@ -57,10 +64,13 @@ class Gridedit : public pz::CpzProvider, public IdkProjectProvider {
   // IdkProjectProvider
   HRESULT DK_STDCALL AttachProject(IdkProject* project) override;
   HRESULT DK_STDCALL AttachProject2(IdkProject* project) override { return AttachProject(project); }
-  HRESULT DK_STDCALL ProjectProvider5(std::uint32_t) override { return pz::S_OK; }
+  HRESULT DK_STDCALL Reserved5(std::uint32_t) override { return pz::S_OK; }
   HRESULT DK_STDCALL DetachProject(IdkProject* project) override;
-  HRESULT DK_STDCALL ProjectProvider7(std::uint32_t) override { return pz::S_OK; }
-  HRESULT DK_STDCALL ProjectProvider8(std::uint32_t, std::uint32_t) override { return pz::S_OK; }
+  HRESULT DK_STDCALL Reserved7(std::uint32_t) override { return pz::S_OK; }
+  HRESULT DK_STDCALL Reserved8(std::uint32_t, std::uint32_t) override { return pz::S_OK; }
+
+  // ProjectProvider: the site the provider keeps, for the project services.
+  dk::com::CkvComPtr<IUnknown> hostSite() override;
 
   // Batch command handlers.
   void editVariables(pz::IEnumKVIM* selection);
@@ -90,9 +100,9 @@ class GDEObserver : public IdkProjectItemObserver, public virtual pz::CKVComObje
  public:
   static const pz::InterfaceMapEntry* interfaceMap();
 
-  HRESULT DK_STDCALL ItemsChanged(std::uint32_t itemCount, IUnknown** items,
-                                  std::uint32_t deletedCount, IUnknown** deleted,
-                                  std::uint32_t changeCount, IUnknown** changes) override;
+  HRESULT DK_STDCALL ItemsChanged(std::uint32_t itemCount, IdkProjectItem** items,
+                                  std::uint32_t deletedCount, IdkProjectItem** deleted,
+                                  std::uint32_t changeCount, IdkProjectItemChange** changes) override;
 };
 
 // The exported factory: newInstance makes a further provider, otherwise the default one.

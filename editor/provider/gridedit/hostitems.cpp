@@ -6,6 +6,8 @@
 namespace dk::gridedit {
 
 using dk::com::CkvComPtr;
+using dk::project::IdkItemHostObject;
+using dk::project::IdkServiceProvider;
 using pz::E_FAIL;
 using pz::E_INVALIDARG;
 using pz::S_OK;
@@ -14,12 +16,13 @@ HRESULT GetProjectServices(IUnknown* site, IdkProjectServices** out) {
   *out = nullptr;
   if (!site) return E_FAIL;
   CkvComPtr<IdkServiceProvider> services;
-  if (site->QueryInterface(IID_IdkServiceProvider, services.ReceiveVoid()) < 0 || !services) {
+  if (site->QueryInterface(dk::project::IID_IdkServiceProvider, services.ReceiveVoid()) < 0 ||
+      !services) {
     return E_FAIL;
   }
   CkvComPtr<IdkProjectServices> project;
-  if (services->QueryService(IID_IdkProjectServices, IID_IdkProjectServices,
-                             project.ReceiveVoid()) != S_OK ||
+  if (services->QueryService(&dk::project::IID_IdkProjectServices,
+                             &dk::project::IID_IdkProjectServices, project.ReceiveVoid()) != S_OK ||
       !project) {
     return E_FAIL;
   }
@@ -27,7 +30,8 @@ HRESULT GetProjectServices(IUnknown* site, IdkProjectServices** out) {
   return S_OK;
 }
 
-HRESULT ItemFromMoniker(IUnknown** out, pz::IpzProvider3* provider, const pz::CKVIM& moniker) {
+HRESULT ItemFromMoniker(IdkProjectItem** out, pz::IpzProvider3* provider,
+                        const pz::CKVIM& moniker) {
   if (!out || *out || !provider) return E_INVALIDARG;
   CkvComPtr<IUnknown> site;
   provider->GetSite(site.Receive());
@@ -37,41 +41,35 @@ HRESULT ItemFromMoniker(IUnknown** out, pz::IpzProvider3* provider, const pz::CK
   return services->ItemFromMoniker(moniker, out);
 }
 
-std::vector<IUnknown*> ItemsOfSelection(pz::IpzProvider3* provider, pz::IEnumKVIM* selection) {
-  std::vector<IUnknown*> items;
+std::vector<IdkProjectItem*> ItemsOfSelection(pz::IpzProvider3* provider,
+                                              pz::IEnumKVIM* selection) {
+  std::vector<CkvComPtr<IdkProjectItem>> held;
   selection->Reset();
   for (;;) {
     pz::ScopedMoniker moniker;
     std::uint32_t fetched = 0;
     if (selection->Next(1, moniker.get(), &fetched) != S_OK || fetched != 1) break;
-    IUnknown* item = nullptr;
+    IdkProjectItem* item = nullptr;
     if (ItemFromMoniker(&item, provider, *moniker) == S_OK && item) {
-      try {
-        items.push_back(item);
-      } catch (...) {
-        item->Release();
-        ReleaseAll(items);
-        throw;
-      }
+      held.push_back(CkvComPtr<IdkProjectItem>::Adopt(item));
     }
   }
+  std::vector<IdkProjectItem*> items;
+  items.reserve(held.size());
+  for (CkvComPtr<IdkProjectItem>& item : held) items.push_back(item.Detach());
   return items;
 }
 
-CkvComPtr<IUnknown> ProjectItemOf(IUnknown* bound) {
+CkvComPtr<IdkProjectItem> ProjectItemOf(IUnknown* bound) {
   if (!bound) return {};
   CkvComPtr<IdkItemHostObject> host;
-  if (bound->QueryInterface(IID_IdkItemHostObject, host.ReceiveVoid()) < 0 || !host) return {};
-  CkvComPtr<IUnknown> item;
+  if (bound->QueryInterface(dk::project::IID_IdkItemHostObject, host.ReceiveVoid()) < 0 ||
+      !host) {
+    return {};
+  }
+  CkvComPtr<IdkProjectItem> item;
   host->GetProjectItem(item.Receive());
   return item;
-}
-
-void ReleaseAll(std::vector<IUnknown*>& items) {
-  for (IUnknown* item : items) {
-    if (item) item->Release();
-  }
-  items.clear();
 }
 
 }  // namespace dk::gridedit

@@ -87,11 +87,11 @@ HRESULT GDEItemUI::SetCommandState(pz::CpzCommandId command, std::uint32_t state
   return S_OK;
 }
 
-CkvComPtr<IUnknown> GDEItemUI::projectItem() { return ProjectItemOf(primaryItem); }
+CkvComPtr<IdkProjectItem> GDEItemUI::projectItem() { return ProjectItemOf(primaryItem); }
 
 void GDEItemUI::openEditor() {
   // Without a project item there is nothing to edit: no window is asked for.
-  CkvComPtr<IUnknown> item = projectItem();
+  CkvComPtr<IdkProjectItem> item = projectItem();
   if (!item) return;
   CkvComPtr<IUnknown> providerObject;
   GetProvider(providerObject.Receive());
@@ -104,7 +104,7 @@ void GDEItemUI::openEditor() {
   CkvComPtr<IUnknown> self;
   static_cast<pz::IpzItemUI5*>(this)->QueryInterface(pz::IID_IUnknown, self.ReceiveVoid());
   ready_ = false;
-  std::vector<IUnknown*> items;
+  std::vector<IdkProjectItem*> items;
   try {
     items.push_back(item.get());
   } catch (const std::bad_alloc&) {
@@ -217,7 +217,7 @@ HRESULT GDELibSecondaryItem::buildPopupMenu(std::uint32_t flags, IUnknown* targe
 StateTable GDELibSecondaryItem::initialStates() { return StatesOf(commandTable()); }
 
 bool GDELibSecondaryItem::runProgram(ItemProgram program) {
-  CkvComPtr<IUnknown> item = projectItem();
+  CkvComPtr<IdkProjectItem> item = projectItem();
   return item && Editor().runItemProgram(program, item.get());
 }
 

@@ -55,7 +55,7 @@ class GDEItemUI : public pz::CpzItemUI {
 
   bool ready() const { return ready_.load(); }
   // The project item of the item's bound object (counted), or null.
-  dk::com::CkvComPtr<IUnknown> projectItem();
+  dk::com::CkvComPtr<IdkProjectItem> projectItem();
 
  protected:
   // The class's commands with their initial state words, for the state table.

@@ -1,7 +1,7 @@
 // Gridedit's exports: the provider factory, the module layer's two functions and the host
 // module setter.
 #include "gridedit/gridedit.h"
-#include "gridedit/hostmodule.h"
+#include "gridedithost.h"
 #include "provider/moduleinfo.h"
 
 #define PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
@@ -19,5 +19,5 @@ PLUGIN_EXPORT pz::HRESULT DK_STDCALL KVSetDKClassCreator(void* creator) {
 }
 
 PLUGIN_EXPORT void SetDKRTModule(void* module) {
-  dk::gridedit::HostModule().SetModule(static_cast<kv::hbq::dk::ModuleHandle>(module));
+  kv::hbq::dk::gridedit::gBinding.SetModule(static_cast<kv::hbq::dk::ModuleHandle>(module));
 }

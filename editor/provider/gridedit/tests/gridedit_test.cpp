@@ -101,9 +101,9 @@ TEST_F(ProviderTest, NamesItselfAndItsThreeItemClassesInOrder) {
   projects->QueryInterface(dk::com::IID_IUnknown, a.ReceiveVoid());
   provider->QueryInterface(dk::com::IID_IUnknown, b.ReceiveVoid());
   EXPECT_EQ(a.get(), b.get());
-  EXPECT_EQ(S_OK, projects->ProjectProvider5(1));
-  EXPECT_EQ(S_OK, projects->ProjectProvider7(1));
-  EXPECT_EQ(S_OK, projects->ProjectProvider8(1, 2));
+  EXPECT_EQ(S_OK, projects->Reserved5(1));
+  EXPECT_EQ(S_OK, projects->Reserved7(1));
+  EXPECT_EQ(S_OK, projects->Reserved8(1, 2));
 }
 
 TEST_F(ProviderTest, CommandTextsByTextId) {
@@ -268,8 +268,9 @@ TEST_F(ProviderTest, BatchCommandWithoutAWindowOrWhileBusy) {
 }
 
 TEST_F(ProviderTest, EachAttachedProjectKeepsItsObserverUntilItsDetach) {
-  auto* first = new TestProject;
-  auto* second = new TestProject;
+  TestItem firstItem(100), secondItem(200);
+  auto* first = new TestProject(&firstItem);
+  auto* second = new TestProject(&secondItem);
   CkvComPtr<IdkProjectProvider> projects;
   ASSERT_EQ(S_OK, provider->QueryInterface(IID_IdkProjectProvider, projects.ReceiveVoid()));
 
@@ -278,16 +279,19 @@ TEST_F(ProviderTest, EachAttachedProjectKeepsItsObserverUntilItsDetach) {
   ASSERT_EQ(1u, first->observers.size());
   ASSERT_EQ(1u, second->observers.size());
   EXPECT_EQ(2u, first->count());  // held by the provider
+  EXPECT_EQ(2u, editor.providers.size());
+  EXPECT_EQ(static_cast<ProjectProvider*>(gridedit), editor.providers[0]);
   EXPECT_EQ(2u, gridedit->attachedProjects());
   EXPECT_EQ(2u, editor.providers.size());
 
   // Each observer forwards its project's changes to the editor, lists unchanged.
-  TestItem changedItem(5), deletedItem(6), record(7);
-  first->notify({&changedItem}, {&deletedItem}, {&record, &changedItem});
+  TestItem changedItem(5), deletedItem(6);
+  TestChange record, other;
+  first->notify({&changedItem}, {&deletedItem}, {&record, &other});
   ASSERT_EQ(1u, editor.changed.size());
-  EXPECT_EQ(std::vector<IUnknown*>{&changedItem}, editor.changed[0].items);
-  EXPECT_EQ(std::vector<IUnknown*>{&deletedItem}, editor.changed[0].deleted);
-  EXPECT_EQ((std::vector<IUnknown*>{&record, &changedItem}), editor.changed[0].changes);
+  EXPECT_EQ(std::vector<IdkProjectItem*>{&changedItem}, editor.changed[0].items);
+  EXPECT_EQ(std::vector<IdkProjectItem*>{&deletedItem}, editor.changed[0].deleted);
+  EXPECT_EQ((std::vector<IdkProjectItemChange*>{&record, &other}), editor.changed[0].changes);
 
   // Detaching the first project removes the first project's observer, not the second's.
   EXPECT_EQ(S_OK, projects->DetachProject(first));
@@ -295,7 +299,7 @@ TEST_F(ProviderTest, EachAttachedProjectKeepsItsObserverUntilItsDetach) {
   EXPECT_EQ(1u, second->observers.size());
   EXPECT_EQ(1u, first->count());  // released on detach
   EXPECT_EQ(1u, editor.providers.size());
-  EXPECT_EQ(std::vector<IUnknown*>{first}, editor.removedProjects);
+  EXPECT_EQ(std::vector<IdkProjectItem*>{&firstItem}, editor.removedProjects);
 
   EXPECT_EQ(S_OK, projects->DetachProject(second));
   EXPECT_TRUE(second->observers.empty());
@@ -371,13 +375,13 @@ TEST(HostItems, MonikersResolveThroughTheProvidersSite) {
   static_cast<IUnknown*>(out)->QueryInterface(pz::IID_IpzProvider3, provider.ReceiveVoid());
   static_cast<IUnknown*>(out)->Release();
   CKVIM moniker = MakeMoniker(u"v", kProviderId, 4, kSharedVariableClass);
-  IUnknown* resolved = nullptr;
+  IdkProjectItem* resolved = nullptr;
   // No site yet.
   EXPECT_EQ(pz::E_INVALIDARG, ItemFromMoniker(&resolved, provider.get(), moniker));
   auto* host = new RecordingHost;
   provider->Initialize(static_cast<pz::IpzSite*>(site), 0, static_cast<pz::IpzHost*>(host), 0);
   EXPECT_EQ(pz::E_INVALIDARG, ItemFromMoniker(nullptr, provider.get(), moniker));
-  IUnknown* filled = &item;
+  IdkProjectItem* filled = &item;
   EXPECT_EQ(pz::E_INVALIDARG, ItemFromMoniker(&filled, provider.get(), moniker));
   ASSERT_EQ(S_OK, ItemFromMoniker(&resolved, provider.get(), moniker));
   EXPECT_EQ(&item, resolved);

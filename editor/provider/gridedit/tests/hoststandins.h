@@ -11,11 +11,12 @@
 
 #include "explorer/explorer.h"
 #include "gridedit/editorseam.h"
-#include "gridedit/projecthost.h"
+#include "projectwindow/dkproject.h"
 
 namespace gridedit_test {
 
 using namespace dk::gridedit;
+using namespace dk::project;
 using dk::com::CkvComPtr;
 using dk::com::HRESULT;
 using dk::com::IID;
@@ -41,12 +42,17 @@ class Object : public explorer::Counted {
 };
 
 // A project item: only its identity and count matter to the provider.
-class TestItem : public IUnknown, public Object {
+class TestItem : public IdkProjectItem, public Object {
  public:
   explicit TestItem(std::int32_t number) : number(number) {}
   HRESULT DK_STDCALL QueryInterface(const IID& iid, void** out) override {
-    return answer<IUnknown>(this, iid, dk::com::IID_IUnknown, out);
+    return answer<IdkProjectItem>(this, iid, IID_IdkProjectItem, out);
   }
+  HRESULT DK_STDCALL GetInfo(ProjectItemInfo*) override { return pz::E_NOTIMPL; }
+  HRESULT DK_STDCALL GetName(dk::com::BSTR*) override { return pz::E_NOTIMPL; }
+  HRESULT DK_STDCALL GetParent(IdkProjectItem**) override { return pz::E_NOTIMPL; }
+  HRESULT DK_STDCALL GetChildren(IdkEnumProjectItems**) override { return pz::E_NOTIMPL; }
+  HRESULT DK_STDCALL GetProject(IdkProject**) override { return pz::E_NOTIMPL; }
   std::uint32_t DK_STDCALL AddRef() override { return addRef(); }
   std::uint32_t DK_STDCALL Release() override { return release(); }
   std::uint32_t count() {
@@ -54,6 +60,27 @@ class TestItem : public IUnknown, public Object {
     return Release();
   }
   const std::int32_t number;
+};
+
+// A change record: only its identity matters to the provider, which passes it on.
+class TestChange : public IdkProjectItemChange, public Object {
+ public:
+  HRESULT DK_STDCALL QueryInterface(const IID& iid, void** out) override {
+    return answer<IdkProjectItemChange>(this, iid, IID_IdkProjectItemChange, out);
+  }
+  std::uint32_t DK_STDCALL AddRef() override { return addRef(); }
+  std::uint32_t DK_STDCALL Release() override { return release(); }
+  HRESULT DK_STDCALL GetKind(std::uint32_t*) override { return pz::E_NOTIMPL; }
+  HRESULT DK_STDCALL GetItem(IdkProjectItem**) override { return pz::E_NOTIMPL; }
+  HRESULT DK_STDCALL Reserved5() override { return pz::E_NOTIMPL; }
+  HRESULT DK_STDCALL Reserved6() override { return pz::E_NOTIMPL; }
+  HRESULT DK_STDCALL Reserved7() override { return pz::E_NOTIMPL; }
+  HRESULT DK_STDCALL Reserved8() override { return pz::E_NOTIMPL; }
+  HRESULT DK_STDCALL GetProperty(dk::com::BSTR*, dk::com::BSTR*) override { return pz::E_NOTIMPL; }
+  std::uint32_t count() {
+    AddRef();
+    return Release();
+  }
 };
 
 // The object an item UI is bound to: the host's primary item UI, which answers the item
@@ -72,10 +99,10 @@ class BoundItem : public IdkItemHostObject, public Object {
   }
   std::uint32_t DK_STDCALL AddRef() override { return addRef(); }
   std::uint32_t DK_STDCALL Release() override { return release(); }
-  HRESULT DK_STDCALL HostObject3() override { return pz::E_NOTIMPL; }
-  HRESULT DK_STDCALL HostObject4() override { return pz::E_NOTIMPL; }
-  HRESULT DK_STDCALL HostObject5() override { return pz::E_NOTIMPL; }
-  HRESULT DK_STDCALL GetProjectItem(IUnknown** out) override {
+  HRESULT DK_STDCALL Reserved3() override { return pz::E_NOTIMPL; }
+  HRESULT DK_STDCALL Reserved4() override { return pz::E_NOTIMPL; }
+  HRESULT DK_STDCALL Reserved5() override { return pz::E_NOTIMPL; }
+  HRESULT DK_STDCALL GetProjectItem(IdkProjectItem** out) override {
     *out = item_;
     if (item_) item_->AddRef();
     return S_OK;
@@ -85,22 +112,39 @@ class BoundItem : public IdkItemHostObject, public Object {
   TestItem* item_;  // not counted: the test keeps it
 };
 
-// A project: observers by cookie, each held counted until it is removed.
+// A project: observers by cookie, each held counted until it is removed. It answers its
+// project item, by which the editors know the project's rows.
 class TestProject : public IdkProject, public Object {
  public:
+  explicit TestProject(TestItem* item = nullptr) : item_(item) {}
   ~TestProject() override {
     for (auto& [cookie, observer] : observers) observer->Release();
   }
   HRESULT DK_STDCALL QueryInterface(const IID& iid, void** out) override {
+    if (out && iid == IID_IdkProjectItem) {
+      if (!item_) {
+        *out = nullptr;
+        return E_NOINTERFACE;
+      }
+      return item_->QueryInterface(iid, out);
+    }
     return answer<IdkProject>(this, iid, IID_IdkProject, out);
   }
   std::uint32_t DK_STDCALL AddRef() override { return addRef(); }
   std::uint32_t DK_STDCALL Release() override { return release(); }
-  HRESULT DK_STDCALL AddItemObserver(IdkProjectItemObserver* observer, std::uint32_t,
-                                     std::uint32_t, std::uint32_t* cookie) override {
-    observer->AddRef();
+  HRESULT DK_STDCALL GetDispatchState(IdkDispatchState**) override { return pz::E_NOTIMPL; }
+  HRESULT DK_STDCALL GetItemObject(const ProjectItemInfo*, IUnknown**) override {
+    return pz::E_NOTIMPL;
+  }
+  HRESULT DK_STDCALL AddItemObserver(IUnknown* observer, std::uint32_t, std::uint32_t,
+                                     std::uint32_t* cookie) override {
+    IdkProjectItemObserver* held = nullptr;
+    if (observer->QueryInterface(IID_IdkProjectItemObserver, reinterpret_cast<void**>(&held)) <
+        0) {
+      return E_NOINTERFACE;
+    }
     *cookie = nextCookie;
-    observers[nextCookie++] = observer;
+    observers[nextCookie++] = held;
     return S_OK;
   }
   HRESULT DK_STDCALL RemoveItemObserver(std::uint32_t cookie) override {
@@ -112,8 +156,8 @@ class TestProject : public IdkProject, public Object {
     return S_OK;
   }
   // Tells every observer of a change, as the host does.
-  void notify(std::vector<IUnknown*> items, std::vector<IUnknown*> deleted,
-              std::vector<IUnknown*> changes) {
+  void notify(std::vector<IdkProjectItem*> items, std::vector<IdkProjectItem*> deleted,
+              std::vector<IdkProjectItemChange*> changes) {
     for (auto& [cookie, observer] : observers) {
       observer->ItemsChanged(static_cast<std::uint32_t>(items.size()), items.data(),
                              static_cast<std::uint32_t>(deleted.size()), deleted.data(),
@@ -128,6 +172,9 @@ class TestProject : public IdkProject, public Object {
   std::uint32_t nextCookie = 100;
   std::map<std::uint32_t, IdkProjectItemObserver*> observers;
   std::vector<std::uint32_t> removed;
+
+ private:
+  TestItem* item_;  // not counted: the test keeps it
 };
 
 // The explorer's site with the host's service provider: its project services resolve a
@@ -147,19 +194,20 @@ class ServiceSite : public pz::IpzSite,
   }
   std::uint32_t DK_STDCALL AddRef() override { return addRef(); }
   std::uint32_t DK_STDCALL Release() override { return release(); }
-  HRESULT DK_STDCALL QueryService(const IID& service, const IID& iid, void** out) override {
-    if (service != IID_IdkProjectServices || iid != IID_IdkProjectServices) return E_NOINTERFACE;
+  HRESULT DK_STDCALL QueryService(const IID* service, const IID* iid, void** out) override {
+    if (*service != IID_IdkProjectServices || *iid != IID_IdkProjectServices) return E_NOINTERFACE;
     *out = static_cast<IdkProjectServices*>(this);
     addRef();
     return S_OK;
   }
-  HRESULT DK_STDCALL ItemFromMoniker(pz::CKVIM moniker, IUnknown** out) override {
+  HRESULT DK_STDCALL ItemFromMoniker(pz::CKVIM moniker, IdkProjectItem** out) override {
     auto found = items.find(moniker.itemNumber);
     if (found == items.end()) return pz::E_FAIL;
     *out = found->second;
     found->second->AddRef();
     return S_OK;
   }
+  HRESULT DK_STDCALL OpenVI(const char16_t*, IUnknown**) override { return pz::E_NOTIMPL; }
 
   std::map<std::int32_t, TestItem*> items;  // not counted: the test keeps them
 };
@@ -168,7 +216,7 @@ class ServiceSite : public pz::IpzSite,
 struct OpenRequest {
   pz::IpzProvider3* provider;
   IUnknown* requester;
-  std::vector<IUnknown*> items;
+  std::vector<IdkProjectItem*> items;
   ReadyFlag* ready;
   IUnknown* owner;
 };
@@ -183,12 +231,12 @@ class RecordingEditor : public EditorSeam {
     SetEditor(nullptr);
   }
 
-  bool openEditor(pz::IpzProvider3* provider, IUnknown* requester, std::vector<IUnknown*> items,
-                  ReadyFlag* ready, IUnknown* owner) override {
+  bool openEditor(pz::IpzProvider3* provider, IUnknown* requester,
+                  std::vector<IdkProjectItem*> items, ReadyFlag* ready, IUnknown* owner) override {
     std::lock_guard<std::mutex> hold(lock);
     ++openCalls;
     if (!windows) {
-      for (IUnknown* item : items) item->Release();
+      for (IdkProjectItem* item : items) item->Release();
       return false;
     }
     owner->AddRef();
@@ -197,11 +245,11 @@ class RecordingEditor : public EditorSeam {
   }
   bool isBusy() override { return busy; }
   bool hasLoggingOrRealTime() override { return featurePacks; }
-  void addProvider(pz::IpzProvider3* provider) override {
+  void addProvider(ProjectProvider* provider) override {
     std::lock_guard<std::mutex> hold(lock);
     providers.push_back(provider);
   }
-  void removeProject(pz::IpzProvider3* provider, IUnknown* project) override {
+  void removeProject(ProjectProvider* provider, IdkProjectItem* projectItem) override {
     std::lock_guard<std::mutex> hold(lock);
     for (auto it = providers.rbegin(); it != providers.rend(); ++it) {
       if (*it == provider) {
@@ -209,16 +257,17 @@ class RecordingEditor : public EditorSeam {
         break;
       }
     }
-    removedProjects.push_back(project);
+    removedProjects.push_back(projectItem);
   }
-  void itemsChanged(std::uint32_t itemCount, IUnknown** items, std::uint32_t deletedCount,
-                    IUnknown** deleted, std::uint32_t changeCount, IUnknown** changes) override {
+  void itemsChanged(std::uint32_t itemCount, IdkProjectItem** items, std::uint32_t deletedCount,
+                    IdkProjectItem** deleted, std::uint32_t changeCount,
+                    IdkProjectItemChange** changes) override {
     std::lock_guard<std::mutex> hold(lock);
-    changed.push_back({std::vector<IUnknown*>(items, items + itemCount),
-                       std::vector<IUnknown*>(deleted, deleted + deletedCount),
-                       std::vector<IUnknown*>(changes, changes + changeCount)});
+    changed.push_back({std::vector<IdkProjectItem*>(items, items + itemCount),
+                       std::vector<IdkProjectItem*>(deleted, deleted + deletedCount),
+                       std::vector<IdkProjectItemChange*>(changes, changes + changeCount)});
   }
-  bool runItemProgram(ItemProgram program, IUnknown* item) override {
+  bool runItemProgram(ItemProgram program, IdkProjectItem* item) override {
     std::lock_guard<std::mutex> hold(lock);
     programs.push_back({program, item});
     return programAnswers[program];
@@ -229,7 +278,7 @@ class RecordingEditor : public EditorSeam {
   void finishFirst() {
     OpenRequest request = pending.front();
     pending.erase(pending.begin());
-    for (IUnknown* item : request.items) item->Release();
+    for (IdkProjectItem* item : request.items) item->Release();
     request.ready->store(true);
     request.owner->Release();
   }
@@ -245,13 +294,14 @@ class RecordingEditor : public EditorSeam {
 
   int openCalls = 0;
   std::vector<OpenRequest> pending;
-  std::vector<pz::IpzProvider3*> providers;
-  std::vector<IUnknown*> removedProjects;
+  std::vector<ProjectProvider*> providers;
+  std::vector<IdkProjectItem*> removedProjects;
   struct Change {
-    std::vector<IUnknown*> items, deleted, changes;
+    std::vector<IdkProjectItem*> items, deleted;
+    std::vector<IdkProjectItemChange*> changes;
   };
   std::vector<Change> changed;
-  std::vector<std::pair<ItemProgram, IUnknown*>> programs;
+  std::vector<std::pair<ItemProgram, IdkProjectItem*>> programs;
 };
 
 }  // namespace gridedit_test

@@ -34,8 +34,8 @@ class NoPropertyHost : public PropertyHost {
 
 VariableInterface TestVariable(uintptr_t handle) {
   VariableInterface variable;
-  variable.item = reinterpret_cast<void*>(handle);
-  variable.handle = handle;
+  variable.m_projItem = reinterpret_cast<dk::project::IdkProjectItem*>(handle);
+  variable.m_variable = handle;
   return variable;
 }
 
@@ -72,13 +72,13 @@ void FakeEditorHost::addItemVariables(dk::com::IUnknown* item, VarListTableModel
 
 std::u16string FakeEditorHost::readProperty(const VariableInterface& variable,
                                             const std::u16string& name) {
-  auto found = values.find({variable.handle, name});
+  auto found = values.find({variable.m_variable, name});
   return found == values.end() ? std::u16string() : found->second;
 }
 
 bool FakeEditorHost::writeProperty(const VariableInterface& variable, const std::u16string& name,
                                    const std::u16string& text) {
-  values[{variable.handle, name}] = text;
+  values[{variable.m_variable, name}] = text;
   return true;
 }
 

@@ -125,6 +125,7 @@ class ProjectAdapterTest : public ::testing::TestWithParam<bool> {
     library->add(ItemKind::kOther, u"O");
     adapter = std::make_unique<ProjectsInterface>(&functions, nullptr, u"C:\\Host\\", &config);
     adapter->addProvider(&provider);
+    platform.bindGuiThread();
     SetUiPlatform(&platform);
   }
   void TearDown() override {
@@ -176,10 +177,8 @@ TEST_P(ProjectAdapterTest, ItemNamesPathsClassesAndVariables) {
   // A failing query degrades to an empty answer.
   varW->failQuery("GetName");
   EXPECT_EQ(adapter->itemName(varW->asItem()), u"");
-  if (GetParam()) {
-    // The dispatched queries ran on the host's dispatcher thread.
-    EXPECT_NE(varV->nameThreads().front(), std::this_thread::get_id());
-  }
+  // Dispatched queries run on the host's dispatcher thread, the others on the caller's.
+  EXPECT_EQ(varV->nameThreads().front() == std::this_thread::get_id(), !GetParam());
 }
 
 TEST_P(ProjectAdapterTest, CommitStagesRenamesAndCopiesPropertiesToTheBag) {
@@ -228,14 +227,45 @@ TEST_P(ProjectAdapterTest, AFailingHostWriteFailsTheCommit) {
   }
 }
 
-TEST_P(ProjectAdapterTest, AStagedRenameBelongsToItsVariable) {
-  adapter->writeProperty(u"Name", pair(varV, v), u"V3");
-  // Another variable's commit (as one nested in a wait would be) leaves the rename alone.
-  EXPECT_TRUE(adapter->commitVariable(pair(varW, w)));
-  EXPECT_EQ(api.field(w, "name"), "W");
-  EXPECT_EQ(adapter->pendingName(), u"V3");
+TEST_P(ProjectAdapterTest, ACommitNestedInAWaitLeavesAnotherVariablesRename) {
+  adapter->writeProperty(u"Name", pair(varV, v), u"V4");
+  project->setCompletionDelayMs(20);
+  bool nestedCommitted = false;
+  // Runs inside the wait of V's dispatched commit (or, directly, after it).
+  std::u16string pendingAfterNested;
+  platform.postToGuiThread([&] {
+    nestedCommitted = adapter->commitVariable(pair(varW, w));
+    pendingAfterNested = adapter->pendingName();
+  });
   EXPECT_TRUE(adapter->commitVariable(pair(varV, v)));
-  EXPECT_EQ(api.field(v, "name"), "V3");
+  platform.runPending();
+  EXPECT_TRUE(nestedCommitted);
+  EXPECT_EQ(pendingAfterNested, u"V4");
+  EXPECT_EQ(api.field(v, "name"), "V4");
+  EXPECT_EQ(api.field(w, "name"), "W");
+}
+
+// Host threads attach and detach projects while the editor's thread reads the lists.
+TEST_P(ProjectAdapterTest, RegistriesAreSafeAcrossThreads) {
+  RecordingModel models[4];
+  std::atomic<bool> done{false};
+  std::thread host([&] {
+    for (int i = 0; i < 2000; ++i) {
+      adapter->addProvider(&provider);
+      adapter->registerModel(&models[i % 4]);
+      adapter->unregisterModel(&models[i % 4]);
+      adapter->removeProject(&provider, nullptr);
+    }
+    done = true;
+  });
+  std::size_t seen = 0;
+  while (!done) {
+    for (ProjectProvider* p : adapter->providers()) seen += p == &provider;
+    for (ModelSink* m : adapter->models()) seen += m != nullptr;
+  }
+  host.join();
+  EXPECT_EQ(adapter->providers(), std::vector<ProjectProvider*>{&provider});
+  EXPECT_TRUE(adapter->models().empty());
 }
 
 TEST_P(ProjectAdapterTest, NoticesReachTheModelsThatShowTheVariable) {

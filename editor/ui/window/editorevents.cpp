@@ -4,21 +4,21 @@
 
 namespace dk::gridedit::ui {
 
-AddVariablesEvent::AddVariablesEvent(std::vector<dk::com::IUnknown*> items, ReadyFlag* done,
+AddVariablesEvent::AddVariablesEvent(std::vector<dk::project::IdkProjectItem*> items, ReadyFlag* done,
                                      dk::com::IUnknown* owner)
     : QEvent(QEvent::User), m_done(done), m_items(std::move(items)), m_owner(owner) {
   if (m_owner) m_owner->AddRef();
 }
 
 AddVariablesEvent::~AddVariablesEvent() {
-  for (dk::com::IUnknown* item : m_items) {
+  for (dk::project::IdkProjectItem* item : m_items) {
     if (item) item->Release();
   }
   if (m_done) m_done->store(true);
   if (m_owner) m_owner->Release();
 }
 
-dk::com::IUnknown* AddVariablesEvent::takeItem(std::size_t index) {
+dk::project::IdkProjectItem* AddVariablesEvent::takeItem(std::size_t index) {
   return std::exchange(m_items[index], nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "com/unknown.h"
+#include "projectwindow/dkproject.h"
 #include "gridedit/editorseam.h"
 
 namespace dk::gridedit::ui {
@@ -27,19 +28,19 @@ class HelpEvent : public QEvent {
 class AddVariablesEvent : public QEvent {
  public:
   // Takes over the items' references; adds one on owner (may be null).
-  AddVariablesEvent(std::vector<dk::com::IUnknown*> items, ReadyFlag* done,
+  AddVariablesEvent(std::vector<dk::project::IdkProjectItem*> items, ReadyFlag* done,
                     dk::com::IUnknown* owner);
   ~AddVariablesEvent() override;
   AddVariablesEvent(const AddVariablesEvent&) = delete;
   AddVariablesEvent& operator=(const AddVariablesEvent&) = delete;
 
-  const std::vector<dk::com::IUnknown*>& items() const { return m_items; }
+  const std::vector<dk::project::IdkProjectItem*>& items() const { return m_items; }
   // Gives up the item at index (the caller now owns its reference).
-  dk::com::IUnknown* takeItem(std::size_t index);
+  dk::project::IdkProjectItem* takeItem(std::size_t index);
 
  private:
   ReadyFlag* m_done;
-  std::vector<dk::com::IUnknown*> m_items;
+  std::vector<dk::project::IdkProjectItem*> m_items;
   dk::com::IUnknown* m_owner;
 };
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "com/unknown.h"
+#include "projectwindow/dkproject.h"
 
 namespace dk::gridedit {
 class ModelHost;
@@ -33,8 +33,8 @@ class EditorHost {
   virtual void showHelp() = 0;
   // The shared variables at or under a project item, and adding them to a model with one
   // progress step each.
-  virtual int32_t countVariables(dk::com::IUnknown* item) = 0;
-  virtual void addItemVariables(dk::com::IUnknown* item, VarListTableModel* model,
+  virtual int32_t countVariables(dk::project::IdkProjectItem* item) = 0;
+  virtual void addItemVariables(dk::project::IdkProjectItem* item, VarListTableModel* model,
                                 VarProgressDialog* progress) = 0;
   // Gives back a window's reference on the Qt thread host.
   virtual void releaseLoomhost() = 0;

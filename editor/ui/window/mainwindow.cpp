@@ -171,10 +171,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::addVariables(AddVariablesEvent& event) {
   if (m_view && !event.items().empty()) {
     int32_t total = 0;
-    for (dk::com::IUnknown* item : event.items()) total += m_host->countVariables(item);
+    for (dk::project::IdkProjectItem* item : event.items()) total += m_host->countVariables(item);
     VarProgressDialog progress(total, m_view);
     for (std::size_t i = 0; i < event.items().size(); ++i) {
-      dk::com::IUnknown* item = event.takeItem(i);
+      dk::project::IdkProjectItem* item = event.takeItem(i);
       m_host->addItemVariables(item, m_model, &progress);
       if (item) item->Release();
     }

@@ -60,8 +60,8 @@ class EditorWindow : public ::testing::Test {
     Deliver();
     return window;
   }
-  void post(std::vector<dk::com::IUnknown*> items, ReadyFlag* ready, dk::com::IUnknown* owner) {
-    for (dk::com::IUnknown* item : items) item->AddRef();
+  void post(std::vector<dk::project::IdkProjectItem*> items, ReadyFlag* ready, dk::com::IUnknown* owner) {
+    for (dk::project::IdkProjectItem* item : items) item->AddRef();
     QCoreApplication::postEvent(window, new AddVariablesEvent(std::move(items), ready, owner));
   }
 

@@ -48,11 +48,11 @@ FakeEditorHost::FakeEditorHost() {
 
 FakeEditorHost::~FakeEditorHost() { SetEditorHost(nullptr); }
 
-int32_t FakeEditorHost::countVariables(dk::com::IUnknown* item) {
+int32_t FakeEditorHost::countVariables(dk::project::IdkProjectItem* item) {
   return item ? static_cast<CountedItem*>(item)->variables : 0;
 }
 
-void FakeEditorHost::addItemVariables(dk::com::IUnknown* item, VarListTableModel* model,
+void FakeEditorHost::addItemVariables(dk::project::IdkProjectItem* item, VarListTableModel* model,
                                       VarProgressDialog* progress) {
   EXPECT_GT(static_cast<CountedItem*>(item)->refs, 1) << "the item is held while it is added";
   for (int i = 0; i < static_cast<CountedItem*>(item)->variables; ++i) {

@@ -21,19 +21,30 @@ namespace dk::gridedit::ui::testing {
 // Columns: 0 Path, 1 Name (text), 2 Level (choice Low, High, Mid), 3 Count (integer), 4 Note.
 enum WindowColumn : int { kPathColumn, kNameColumn, kLevelColumn, kCountColumn, kNoteColumn };
 
-// A counted object with no interfaces but IUnknown; a project item of `variables` variables.
-class CountedItem : public dk::com::IUnknown {
+// A project item that stands for `variables` variables and answers nothing else; it counts
+// its references.
+class CountedItem : public dk::project::IdkProjectItem {
  public:
   explicit CountedItem(int variables = 0) : variables(variables) {}
   dk::com::HRESULT DK_STDCALL QueryInterface(const dk::com::IID&, void** out) override {
     *out = nullptr;
-    return static_cast<dk::com::HRESULT>(0x80004002);
+    return dk::com::E_NOINTERFACE;
   }
+  dk::com::HRESULT DK_STDCALL GetInfo(dk::project::ProjectItemInfo*) override { return kNot; }
+  dk::com::HRESULT DK_STDCALL GetName(dk::com::BSTR*) override { return kNot; }
+  dk::com::HRESULT DK_STDCALL GetParent(dk::project::IdkProjectItem**) override { return kNot; }
+  dk::com::HRESULT DK_STDCALL GetChildren(dk::project::IdkEnumProjectItems**) override {
+    return kNot;
+  }
+  dk::com::HRESULT DK_STDCALL GetProject(dk::project::IdkProject**) override { return kNot; }
   std::uint32_t DK_STDCALL AddRef() override { return ++refs; }
   std::uint32_t DK_STDCALL Release() override { return --refs; }
 
   std::atomic<int> refs{1};
   int variables;
+
+ private:
+  static constexpr dk::com::HRESULT kNot = dk::com::E_NOTIMPL;
 };
 
 class FakeEditorHost : public EditorHost, public ModelHost {
@@ -47,8 +58,8 @@ class FakeEditorHost : public EditorHost, public ModelHost {
   void registerModel(VarListTableModel* model) override { registered.push_back(model); }
   void unregisterModel(VarListTableModel* model) override { unregistered.push_back(model); }
   void showHelp() override { ++helps; }
-  int32_t countVariables(dk::com::IUnknown* item) override;
-  void addItemVariables(dk::com::IUnknown* item, VarListTableModel* model,
+  int32_t countVariables(dk::project::IdkProjectItem* item) override;
+  void addItemVariables(dk::project::IdkProjectItem* item, VarListTableModel* model,
                         VarProgressDialog* progress) override;
   void releaseLoomhost() override { ++loomhostReleases; }
 

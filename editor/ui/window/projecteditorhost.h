@@ -1,0 +1,64 @@
+// The editor window's host, the views' services and the window gate over the project adapter:
+// what the Gridedit editor installs when its first window is requested.
+#pragma once
+
+#include "adapterlinks.h"
+#include "editorhost.h"
+#include "editorwindow.h"
+#include "projectsinterface.h"
+#include "viewservices.h"
+#include "windowsettings.h"
+
+namespace dk::gridedit::ui {
+
+// The host configuration texts as window and find settings.
+class AdapterSettings : public SettingsStore {
+ public:
+  explicit AdapterSettings(ProjectsInterface& adapter) : m_adapter(adapter) {}
+  QString readConfig(const QString& key, const QString& fallback) override;
+  void writeConfig(const QString& key, const QString& value) override;
+
+ private:
+  ProjectsInterface& m_adapter;
+};
+
+class ProjectEditorHost : public EditorHost, public ViewServices, public WindowGate {
+ public:
+  explicit ProjectEditorHost(ProjectsInterface& adapter);
+
+  // EditorHost
+  const PropertyManager& properties() override;
+  ModelHost& modelHost() override { return m_modelHost; }
+  SettingsStore& settings() override { return m_settings; }
+  void registerModel(VarListTableModel* model) override;
+  void unregisterModel(VarListTableModel* model) override;
+  void showHelp() override { m_adapter.showHelp(); }
+  int32_t countVariables(dk::project::IdkProjectItem* item) override;
+  void addItemVariables(dk::project::IdkProjectItem* item, VarListTableModel* model,
+                        VarProgressDialog* progress) override;
+  void releaseLoomhost() override { m_adapter.releaseLoomhost(); }
+
+  // ViewServices
+  bool isBusy() override { return m_adapter.isBusy(); }
+  std::u16string runDialogProgram(const std::u16string& cellText, const std::u16string& program,
+                                  TopLevelWindow* window) override;
+  Bytes customDataType(TopLevelWindow* window) override;
+  void describeDataType(const VariableInterface& variable, TopLevelWindow* window) override;
+  void setCurrentVariablePath(const std::u16string& path) override;
+  void information(QWidget* parent, const QString& title, const QString& text) override;
+
+  // WindowGate
+  bool hasProperties() override { return properties().hasProperties(); }
+  void setLoomhost(ILoomhost* loomhost) override { m_adapter.setLoomhost(loomhost); }
+
+  ProjectsInterface& adapter() { return m_adapter; }
+  ProjectNotices& notices() { return m_notices; }
+
+ private:
+  ProjectsInterface& m_adapter;
+  AdapterModelHost m_modelHost;
+  AdapterNotices m_notices;
+  AdapterSettings m_settings;
+};
+
+}  // namespace dk::gridedit::ui

@@ -151,6 +151,8 @@ void VarListTableModel::setVariablePath(const VariableInterface& variable,
 void VarListTableModel::loadValues(const VariableInterface& variable,
                                    const std::vector<std::u16string>& values) {
   if (m_committing) return;
+  // As for removals: deferred edits first, while they can still write.
+  DeferredActionEventDispatcher::flush();
   const int32_t row = rowOf(variable);
   if (!UiCheck(row >= 0, "m_rowIndex.contains(variable)")) return;
   const bool wasRemoving = m_removing;
@@ -196,6 +198,9 @@ void VarListTableModel::removeVariable(const VariableInterface& variable) {
 
 void VarListTableModel::removeVariableRows(const std::vector<int32_t>& rows) {
   if (rows.empty()) return;
+  // Edits deferred earlier reach the host first: once the rows are being removed, writes and
+  // commits are off.
+  DeferredActionEventDispatcher::flush();
   const bool wasRemoving = m_removing;
   m_removing = true;
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) {

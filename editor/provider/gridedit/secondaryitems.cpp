@@ -13,15 +13,6 @@ using pz::S_OK;
 
 namespace {
 
-using StateTable = std::map<pz::CommandKey, std::uint32_t, pz::CommandKeyLess>;
-
-template <class T>
-StateTable StatesOf(const pz::CommandTable<pz::PraxoCmdEntry<T>>& table) {
-  StateTable states;
-  for (const auto& [key, row] : table.rows()) states.emplace(key, row.initialState);
-  return states;
-}
-
 // A row for each menu command: its handler, the ready-and-idle test, enabled at first.
 template <class T>
 pz::CommandTable<pz::PraxoCmdEntry<T>> TableOf(
@@ -159,21 +150,11 @@ std::span<const ItemCommand> GDESecondaryItem::menuCommands() {
   return kCommands;
 }
 
-HRESULT GDESecondaryItem::execute(pz::CpzCommandId command) {
-  return pz::ExecuteFromTable(commandTable(), this, command);
-}
-
-HRESULT GDESecondaryItem::queryStatus(pz::CpzCommandStatus* status) {
-  return pz::StatusFromTable(commandTable(), this, status);
-}
-
 HRESULT GDESecondaryItem::buildPopupMenu(std::uint32_t flags, IUnknown* target, int* added) {
   CpzItemUI::buildPopupMenu(flags, target, added);
   if (Editor().hasLoggingOrRealTime()) appendEntries(flags, target, menuCommands(), added);
   return S_FALSE;
 }
-
-StateTable GDESecondaryItem::initialStates() { return StatesOf(commandTable()); }
 
 const pz::CommandTable<pz::PraxoCmdEntry<GDELibSecondaryItem>>&
 GDELibSecondaryItem::commandTable() {
@@ -196,14 +177,6 @@ std::span<const ItemCommand> GDELibSecondaryItem::menuCommands() {
   return kCommands;
 }
 
-HRESULT GDELibSecondaryItem::execute(pz::CpzCommandId command) {
-  return pz::ExecuteFromTable(commandTable(), this, command);
-}
-
-HRESULT GDELibSecondaryItem::queryStatus(pz::CpzCommandStatus* status) {
-  return pz::StatusFromTable(commandTable(), this, status);
-}
-
 HRESULT GDELibSecondaryItem::buildPopupMenu(std::uint32_t flags, IUnknown* target, int* added) {
   CpzItemUI::buildPopupMenu(flags, target, added);
   if (!Editor().hasLoggingOrRealTime()) return S_FALSE;
@@ -213,8 +186,6 @@ HRESULT GDELibSecondaryItem::buildPopupMenu(std::uint32_t flags, IUnknown* targe
   appendEntries(flags, target, commands, added);
   return S_FALSE;
 }
-
-StateTable GDELibSecondaryItem::initialStates() { return StatesOf(commandTable()); }
 
 bool GDELibSecondaryItem::runProgram(ItemProgram program) {
   CkvComPtr<IdkProjectItem> item = projectItem();

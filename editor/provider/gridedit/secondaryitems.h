@@ -40,6 +40,9 @@ inline constexpr pz::GUID kImportVariablesCommand =
 inline constexpr std::uint32_t kMenuCommandWord = 3;
 inline constexpr std::uint32_t kMenuTextWordBase = 60001;
 
+// A state word per command.
+using StateTable = std::map<pz::CommandKey, std::uint32_t, pz::CommandKeyLess>;
+
 // What both item UIs share: the ready flag, opening the editor on the item, the status test,
 // the popup records and the per-object command states.
 class GDEItemUI : public pz::CpzItemUI {
@@ -59,7 +62,7 @@ class GDEItemUI : public pz::CpzItemUI {
 
  protected:
   // The class's commands with their initial state words, for the state table.
-  virtual std::map<pz::CommandKey, std::uint32_t, pz::CommandKeyLess> initialStates() = 0;
+  virtual StateTable initialStates() = 0;
 
   // The separator, then a record for each command, into the popup target.
   void appendEntries(std::uint32_t flags, IUnknown* target, std::span<const ItemCommand> commands,
@@ -73,30 +76,42 @@ class GDEItemUI : public pz::CpzItemUI {
   std::uint32_t* stateWord(const pz::CpzCommandId& command);
 
   std::mutex stateLock_;
-  std::map<pz::CommandKey, std::uint32_t, pz::CommandKeyLess> states_;
+  StateTable states_;
   bool statesFilled_ = false;
 };
 
-class GDESecondaryItem : public GDEItemUI {
+// Command dispatch of an item UI class T through its table T::commandTable().
+template <class T>
+class GDECommandItem : public GDEItemUI {
+ public:
+  HRESULT execute(pz::CpzCommandId command) override {
+    return pz::ExecuteFromTable(T::commandTable(), static_cast<T*>(this), command);
+  }
+  HRESULT queryStatus(pz::CpzCommandStatus* status) override {
+    return pz::StatusFromTable(T::commandTable(), static_cast<T*>(this), status);
+  }
+
+ protected:
+  StateTable initialStates() override {
+    StateTable states;
+    for (const auto& [key, row] : T::commandTable().rows()) states.emplace(key, row.initialState);
+    return states;
+  }
+};
+
+class GDESecondaryItem : public GDECommandItem<GDESecondaryItem> {
  public:
   static const pz::CommandTable<pz::PraxoCmdEntry<GDESecondaryItem>>& commandTable();
   static std::span<const ItemCommand> menuCommands();
 
-  HRESULT execute(pz::CpzCommandId command) override;
-  HRESULT queryStatus(pz::CpzCommandStatus* status) override;
   HRESULT buildPopupMenu(std::uint32_t flags, IUnknown* target, int* added) override;
-
- protected:
-  std::map<pz::CommandKey, std::uint32_t, pz::CommandKeyLess> initialStates() override;
 };
 
-class GDELibSecondaryItem : public GDEItemUI {
+class GDELibSecondaryItem : public GDECommandItem<GDELibSecondaryItem> {
  public:
   static const pz::CommandTable<pz::PraxoCmdEntry<GDELibSecondaryItem>>& commandTable();
   static std::span<const ItemCommand> menuCommands();
 
-  HRESULT execute(pz::CpzCommandId command) override;
-  HRESULT queryStatus(pz::CpzCommandStatus* status) override;
   HRESULT buildPopupMenu(std::uint32_t flags, IUnknown* target, int* added) override;
 
   // Host-program handlers.
@@ -104,9 +119,6 @@ class GDELibSecondaryItem : public GDEItemUI {
   void createBoundVariables() { runThenEdit(ItemProgram::kCreateBoundVariables); }
   void importVariables() { runThenEdit(ItemProgram::kImportVariables); }
   void exportVariables();
-
- protected:
-  std::map<pz::CommandKey, std::uint32_t, pz::CommandKeyLess> initialStates() override;
 
  private:
   // The program's answer for the library's project item; false without one.

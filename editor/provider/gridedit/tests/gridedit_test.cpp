@@ -12,38 +12,11 @@ namespace gridedit_test {
 namespace {
 
 using explorer::HostSelection;
-using explorer::MakeMoniker;
-using explorer::RecordingHost;
-using explorer::RecordingMenu;
-using pz::CKVIM;
-using pz::CpzCommandId;
-using pz::CpzCommandStatus;
-using pz::GUID;
-using pz::IpzProvider3;
 
 const GUID kOtherClass = dk::com::MakeGuid("{11111111-2222-3333-4444-555555555555}");
 
-// A further provider instance, initialised with a site that resolves monikers.
-class ProviderTest : public ::testing::Test {
+class ProviderTest : public HostedProviderTest {
  protected:
-  void SetUp() override {
-    void* out = nullptr;
-    ASSERT_EQ(S_OK, pzGetProvider(1, &out));
-    auto* unknown = static_cast<IUnknown*>(out);
-    unknown->QueryInterface(pz::IID_IpzProvider3, provider.ReceiveVoid());
-    unknown->Release();
-    ASSERT_TRUE(provider);
-    gridedit = static_cast<Gridedit*>(provider.get());
-    provider->Initialize(static_cast<pz::IpzSite*>(site), 0, static_cast<pz::IpzHost*>(host), 0);
-  }
-  void TearDown() override {
-    editor.finishAll();
-    provider->Terminate();
-    provider = {};
-    site->release();
-    host->release();
-  }
-
   // A selection of monikers of the given classes; the i-th has item number i + 1.
   CkvComPtr<pz::IEnumKVIM> selectionOf(std::vector<GUID> classes) {
     std::vector<CKVIM> monikers;
@@ -63,12 +36,6 @@ class ProviderTest : public ::testing::Test {
     EXPECT_EQ(0x10u, status.flags & 0x10u);  // no other bit is touched
     return (status.flags & pz::kCommandEnabled) != 0;
   }
-
-  RecordingEditor editor;
-  ServiceSite* site = new ServiceSite;
-  RecordingHost* host = new RecordingHost;
-  CkvComPtr<IpzProvider3> provider;
-  Gridedit* gridedit = nullptr;
 };
 
 TEST_F(ProviderTest, NamesItselfAndItsThreeItemClassesInOrder) {
@@ -335,11 +302,6 @@ TEST_F(ProviderTest, ProvidersStillAttachedReleaseTheirProjectsWhenDestroyed) {
   provider = {};
   EXPECT_EQ(1u, project->count());
   project->release();
-  // TearDown expects a provider.
-  void* out = nullptr;
-  pzGetProvider(1, &out);
-  static_cast<IUnknown*>(out)->QueryInterface(pz::IID_IpzProvider3, provider.ReceiveVoid());
-  static_cast<IUnknown*>(out)->Release();
 }
 
 TEST(ProviderFactory, DefaultAndFurtherInstances) {
@@ -369,11 +331,8 @@ TEST(HostItems, MonikersResolveThroughTheProvidersSite) {
   EXPECT_EQ(pz::E_FAIL, GetProjectServices(plain, services.Receive()));
   plain->release();
 
-  void* out = nullptr;
-  ASSERT_EQ(S_OK, pzGetProvider(1, &out));
-  CkvComPtr<IpzProvider3> provider;
-  static_cast<IUnknown*>(out)->QueryInterface(pz::IID_IpzProvider3, provider.ReceiveVoid());
-  static_cast<IUnknown*>(out)->Release();
+  CkvComPtr<IpzProvider3> provider = NewProvider();
+  ASSERT_TRUE(provider);
   CKVIM moniker = MakeMoniker(u"v", kProviderId, 4, kSharedVariableClass);
   IdkProjectItem* resolved = nullptr;
   // No site yet.

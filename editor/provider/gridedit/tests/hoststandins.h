@@ -3,6 +3,8 @@
 // host site whose project services resolve monikers by item number.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -11,6 +13,7 @@
 
 #include "explorer/explorer.h"
 #include "gridedit/editorseam.h"
+#include "gridedit/gridedit.h"
 #include "projectwindow/dkproject.h"
 
 namespace gridedit_test {
@@ -21,6 +24,14 @@ using dk::com::CkvComPtr;
 using dk::com::HRESULT;
 using dk::com::IID;
 using dk::com::IUnknown;
+using explorer::MakeMoniker;
+using explorer::RecordingHost;
+using explorer::RecordingMenu;
+using pz::CKVIM;
+using pz::CpzCommandId;
+using pz::CpzCommandStatus;
+using pz::GUID;
+using pz::IpzProvider3;
 using pz::E_NOINTERFACE;
 using pz::E_POINTER;
 using pz::S_OK;
@@ -40,6 +51,17 @@ class Object : public explorer::Counted {
     return E_NOINTERFACE;
   }
 };
+
+// A further provider instance of the factory, as IpzProvider3; null when none is made.
+inline CkvComPtr<pz::IpzProvider3> NewProvider() {
+  void* out = nullptr;
+  if (pzGetProvider(1, &out) != S_OK || !out) return {};
+  auto* unknown = static_cast<IUnknown*>(out);
+  CkvComPtr<pz::IpzProvider3> provider;
+  unknown->QueryInterface(pz::IID_IpzProvider3, provider.ReceiveVoid());
+  unknown->Release();
+  return provider;
+}
 
 // A project item: only its identity and count matter to the provider.
 class TestItem : public IdkProjectItem, public Object {
@@ -302,6 +324,31 @@ class RecordingEditor : public EditorSeam {
   };
   std::vector<Change> changed;
   std::vector<std::pair<ItemProgram, IdkProjectItem*>> programs;
+};
+
+// A further provider instance, initialised with the recording host and a site that resolves
+// monikers, with the recording editor installed.
+class HostedProviderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    provider = NewProvider();
+    ASSERT_TRUE(provider);
+    gridedit = static_cast<Gridedit*>(provider.get());
+    provider->Initialize(static_cast<pz::IpzSite*>(site), 0, static_cast<pz::IpzHost*>(host), 0);
+  }
+  void TearDown() override {
+    editor.finishAll();
+    if (provider) provider->Terminate();
+    provider = {};
+    site->release();
+    host->release();
+  }
+
+  RecordingEditor editor;
+  ServiceSite* site = new ServiceSite;
+  explorer::RecordingHost* host = new explorer::RecordingHost;
+  CkvComPtr<pz::IpzProvider3> provider;
+  Gridedit* gridedit = nullptr;
 };
 
 }  // namespace gridedit_test

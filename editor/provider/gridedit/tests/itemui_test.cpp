@@ -9,36 +9,17 @@
 namespace gridedit_test {
 namespace {
 
-using explorer::MakeMoniker;
-using explorer::RecordingHost;
-using explorer::RecordingMenu;
-using pz::CKVIM;
-using pz::CpzCommandId;
-using pz::CpzCommandStatus;
-using pz::GUID;
-using pz::IpzProvider3;
 using pz::IpzItemUI5;
 
 const GUID kOtherCommand = dk::com::MakeGuid("{11111111-2222-3333-4444-555555555555}");
 
 // An item UI of each class, bound to a host object whose project item the test keeps.
-class ItemUITest : public ::testing::Test {
+class ItemUITest : public HostedProviderTest {
  protected:
-  void SetUp() override {
-    void* out = nullptr;
-    ASSERT_EQ(S_OK, pzGetProvider(1, &out));
-    static_cast<IUnknown*>(out)->QueryInterface(pz::IID_IpzProvider3, provider.ReceiveVoid());
-    static_cast<IUnknown*>(out)->Release();
-    provider->Initialize(static_cast<pz::IpzSite*>(site), 0, static_cast<pz::IpzHost*>(host), 0);
-  }
   void TearDown() override {
-    editor.finishAll();
-    provider->Terminate();
-    provider = {};
+    HostedProviderTest::TearDown();
     bound->release();
     unbound->release();
-    site->release();
-    host->release();
   }
 
   // The secondary item UI for a moniker of the class, bound to a host object.
@@ -76,13 +57,9 @@ class ItemUITest : public ::testing::Test {
     return items;
   }
 
-  RecordingEditor editor;
-  ServiceSite* site = new ServiceSite;
-  RecordingHost* host = new RecordingHost;
   TestItem projectItem{9};
   BoundItem* bound = new BoundItem(&projectItem);
   BoundItem* unbound = new BoundItem(nullptr);
-  CkvComPtr<IpzProvider3> provider;
 };
 
 // Each popup as the menu receives it: a separator, then the command records.

@@ -199,12 +199,8 @@ bool ComboBoxDel::isValidValue(const QString& text) {
 QString DataTypeDel::currentText(QComboBox* comboBox) {
   const QString chosen = comboBox->currentText();
   if (chosen != QObject::tr("Custom...")) return chosen;
-  Bytes descriptor;
-  {
-    WidgetWindow window(comboBox);
-    WindowDisabler disabled(&window);
-    descriptor = Services().customDataType(&window);
-  }
+  WidgetWindow window(comboBox);
+  const Bytes descriptor = Services().customDataType(&window);
   if (descriptor.empty()) return QString();
   return QObject::tr("Custom: ") + ToQString(EncodeBase64(descriptor));
 }

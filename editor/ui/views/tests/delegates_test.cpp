@@ -190,7 +190,7 @@ TEST_F(DelegateTest, CellsThatCannotBeEditedOpenNoEditor) {
   EXPECT_EQ(openEditor(row, kCount), nullptr) << "busy";
 }
 
-TEST_F(DelegateTest, ButtonRunsTheColumnsProgramWithItsWindowDisabledAndCommits) {
+TEST_F(DelegateTest, ButtonRunsTheColumnsProgramForItsWindowAndCommits) {
   const int row = addVariable(1);
   host.writes.clear();
   services.dialogResult = u"chosen";
@@ -200,8 +200,7 @@ TEST_F(DelegateTest, ButtonRunsTheColumnsProgramWithItsWindowDisabledAndCommits)
   editor->button()->click();
   QApplication::processEvents();
   EXPECT_EQ(services.programs, std::vector<std::u16string>{u"pick.vi"});
-  EXPECT_TRUE(services.ownerWasDisabled);
-  EXPECT_TRUE(view->isEnabled());
+  EXPECT_TRUE(services.ownerGiven);
   EXPECT_EQ(writesOf(u"script"), std::vector<std::u16string>{u"chosen"});
   EXPECT_EQ(view->indexWidget(cell(row, kScript)), nullptr);
 }

@@ -1,6 +1,6 @@
 // What the views and cell editors ask of the rest of the editor: whether it is busy, and the
-// host's dialog programs with the top-level window that they disable while they run. The editor installs
-// the form over the host adapter; tests install their own.
+// host's dialog programs with the top-level window that they disable while they run. The
+// editor installs the form over the host adapter; tests install their own.
 #pragma once
 
 #include <string>

@@ -172,6 +172,22 @@ TEST_F(DelegateTest, CustomDataTypeWritesTheProgramsTypeAndNothingWithoutOne) {
   EXPECT_EQ(writesOf(u"dataType").size(), 1u);
 }
 
+TEST_F(DelegateTest, WritingAPickedChoiceProcessesNoPendingEvents) {
+  const int row = addVariable(1);
+  QWidget* editor = openEditor(row, kMode);
+  ASSERT_NE(editor, nullptr);
+  // An event loop inside the write would run this, as it would delete the combo box.
+  bool ran = false;
+  QMetaObject::invokeMethod(editor, [&] { ran = true; }, Qt::QueuedConnection);
+  bool ranBeforeWrite = true;
+  QObject::connect(model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& changed) {
+    if (changed == cell(row, kMode)) ranBeforeWrite = ran;
+  });
+  Pick(editor, "High");
+  EXPECT_EQ(text(row, kMode), "High");
+  EXPECT_FALSE(ranBeforeWrite);
+}
+
 TEST_F(DelegateTest, CellsThatCannotBeEditedOpenNoEditor) {
   const int row = addVariable(1);
   const int off = addVariable(2, {{kMode, u"Off"}});

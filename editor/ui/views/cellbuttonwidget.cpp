@@ -39,13 +39,9 @@ void CellButtonWidget::selectAll() { m_lineEdit->selectAll(); }
 
 void CellButtonWidget::popupDialog() {
   QPointer<CellButtonWidget> self(this);
-  std::u16string result;
-  {
-    WidgetWindow window(this);
-    WindowDisabler disabled(&window);
-    result = Services().runDialogProgram(ToU16(m_lineEdit->text()), ToU16(m_dialogProgram),
-                                         &window);
-  }
+  WidgetWindow window(this);
+  const std::u16string result =
+      Services().runDialogProgram(ToU16(m_lineEdit->text()), ToU16(m_dialogProgram), &window);
   // The program may have let the view close the editor meanwhile.
   if (!self) return;
   m_lineEdit->setText(ToQString(result));

@@ -23,6 +23,14 @@ namespace {
 // unchanged by the user and writes nothing.
 constexpr char kLoadedText[] = "dkLoadedText";
 
+void RememberLoaded(QWidget* editor, const QString& text) {
+  editor->setProperty(kLoadedText, text);
+}
+
+bool LeftAsLoaded(const QWidget* editor, const QString& text) {
+  return text == editor->property(kLoadedText).toString();
+}
+
 QString DisplayText(const QModelIndex& index) {
   return index.model()->data(index, Qt::DisplayRole).toString();
 }
@@ -199,12 +207,8 @@ bool ComboBoxDel::isValidValue(const QString& text) {
 QString DataTypeDel::currentText(QComboBox* comboBox) {
   const QString chosen = comboBox->currentText();
   if (chosen != QObject::tr("Custom...")) return chosen;
-  Bytes descriptor;
-  {
-    WidgetWindow window(comboBox);
-    WindowDisabler disabled(&window);
-    descriptor = Services().customDataType(&window);
-  }
+  WidgetWindow window(comboBox);
+  const Bytes descriptor = Services().customDataType(&window);
   if (descriptor.empty()) return QString();
   return QObject::tr("Custom: ") + ToQString(EncodeBase64(descriptor));
 }
@@ -241,7 +245,7 @@ void SpinBoxDel::setEditorData(QWidget* editor, const QModelIndex& index) const 
   }
   spin->setValue(value);
   spin->selectAll();
-  spin->setProperty(kLoadedText, spin->text());
+  RememberLoaded(spin, spin->text());
 }
 
 void SpinBoxDel::setModelData(QWidget* editor, QAbstractItemModel* model,
@@ -250,7 +254,7 @@ void SpinBoxDel::setModelData(QWidget* editor, QAbstractItemModel* model,
   if (!UiCheck(spin != nullptr, "spinBox") || !tableModelOf(model)) return;
   spin->interpretText();
   // Left as loaded: the cell keeps its own text (12.7 is not cut to 12, 0 not raised to 1).
-  if (spin->text() == spin->property(kLoadedText).toString()) return;
+  if (LeftAsLoaded(spin, spin->text())) return;
   const_cast<SpinBoxDel*>(this)->makeEditAction(QVariant(IntegerText(spin->value(), m_hex)));
 }
 
@@ -307,7 +311,7 @@ void DoubleSpinBoxDel::setEditorData(QWidget* editor, const QModelIndex& index) 
   ReadNumber(DisplayText(index), number);
   line->setValue(number);
   line->selectAll();
-  line->setProperty(kLoadedText, line->text());
+  RememberLoaded(line, line->text());
 }
 
 void DoubleSpinBoxDel::setModelData(QWidget* editor, QAbstractItemModel* model,
@@ -316,7 +320,7 @@ void DoubleSpinBoxDel::setModelData(QWidget* editor, QAbstractItemModel* model,
   if (!UiCheck(line != nullptr, "spinBox") || !tableModelOf(model)) return;
   line->interpretText();
   // An empty or unreadable line is no number to write; an unchanged one keeps the cell.
-  if (!line->hasValue() || line->text() == line->property(kLoadedText).toString()) return;
+  if (!line->hasValue() || LeftAsLoaded(line, line->text())) return;
   const_cast<DoubleSpinBoxDel*>(this)->makeEditAction(QVariant(NumberText(line->value())));
 }
 

@@ -60,7 +60,8 @@ int VarListTableView::propertyCount() const {
 void VarListTableView::setModel(QAbstractItemModel* model) {
   auto* table = qobject_cast<VarListTableModel*>(model);
   if (!UiCheck(table != nullptr, "vltm")) return;
-  if (auto* old = qobject_cast<VarListTableModel*>(this->model())) disconnect(old, nullptr, this, nullptr);
+  if (auto* old = qobject_cast<VarListTableModel*>(this->model()))
+    disconnect(old, nullptr, this, nullptr);
   m_markedRows.clear();
   VarListView::setModel(model);
   // Marks stay with their cells while the rows move: drop them before they could frame

@@ -164,7 +164,6 @@ void VarListView::describeTD() {
   if (row < 0 || row >= table->rowCount()) return;
   const VariableInterface variable = table->core().variableAt(row);
   WidgetWindow window(this);
-  WindowDisabler disabled(&window);
   Services().describeDataType(variable, &window);
 }
 

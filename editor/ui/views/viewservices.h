@@ -1,6 +1,6 @@
 // What the views and cell editors ask of the rest of the editor: whether it is busy, and the
-// host's dialog programs with the window that owns them while they run. The editor installs
-// the form over the host adapter; tests install their own.
+// host's dialog programs with the top-level window that they disable while they run. The
+// editor installs the form over the host adapter; tests install their own.
 #pragma once
 
 #include <string>
@@ -10,6 +10,7 @@
 
 #include "datatypes.h"
 #include "hostservices.h"
+#include "projectsinterface.h"
 
 namespace dk::gridedit::ui {
 
@@ -32,6 +33,26 @@ class ViewServices {
   // An information box with an OK button over parent.
   virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
 };
+
+// The editor's services over the host adapter; busy while deferred work is pending or being
+// carried out, or while activation moves between threads.
+class AdapterViewServices : public ViewServices {
+ public:
+  explicit AdapterViewServices(ProjectsInterface& projects) : m_projects(projects) {}
+  bool isBusy() override;
+  std::u16string runDialogProgram(const std::u16string& cellText, const std::u16string& program,
+                                  TopLevelWindow* window) override;
+  Bytes customDataType(TopLevelWindow* window) override;
+  void describeDataType(const VariableInterface& variable, TopLevelWindow* window) override;
+  void setCurrentVariablePath(const std::u16string& path) override;
+  void information(QWidget* parent, const QString& title, const QString& text) override;
+
+ private:
+  ProjectsInterface& m_projects;
+};
+
+// The editor's busy test: deferred work pending or being carried out, or a thread switch.
+bool EditorIsBusy();
 
 // The services in use; until some are installed, a form that is never busy, runs no program
 // and shows its boxes with Qt.

@@ -172,6 +172,22 @@ TEST_F(DelegateTest, CustomDataTypeWritesTheProgramsTypeAndNothingWithoutOne) {
   EXPECT_EQ(writesOf(u"dataType").size(), 1u);
 }
 
+TEST_F(DelegateTest, WritingAPickedChoiceProcessesNoPendingEvents) {
+  const int row = addVariable(1);
+  QWidget* editor = openEditor(row, kMode);
+  ASSERT_NE(editor, nullptr);
+  // An event loop inside the write would run this, as it would delete the combo box.
+  bool ran = false;
+  QMetaObject::invokeMethod(editor, [&] { ran = true; }, Qt::QueuedConnection);
+  bool ranBeforeWrite = true;
+  QObject::connect(model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& changed) {
+    if (changed == cell(row, kMode)) ranBeforeWrite = ran;
+  });
+  Pick(editor, "High");
+  EXPECT_EQ(text(row, kMode), "High");
+  EXPECT_FALSE(ranBeforeWrite);
+}
+
 TEST_F(DelegateTest, CellsThatCannotBeEditedOpenNoEditor) {
   const int row = addVariable(1);
   const int off = addVariable(2, {{kMode, u"Off"}});
@@ -190,7 +206,7 @@ TEST_F(DelegateTest, CellsThatCannotBeEditedOpenNoEditor) {
   EXPECT_EQ(openEditor(row, kCount), nullptr) << "busy";
 }
 
-TEST_F(DelegateTest, ButtonRunsTheColumnsProgramWithItsWindowDisabledAndCommits) {
+TEST_F(DelegateTest, ButtonRunsTheColumnsProgramForItsWindowAndCommits) {
   const int row = addVariable(1);
   host.writes.clear();
   services.dialogResult = u"chosen";
@@ -200,8 +216,7 @@ TEST_F(DelegateTest, ButtonRunsTheColumnsProgramWithItsWindowDisabledAndCommits)
   editor->button()->click();
   QApplication::processEvents();
   EXPECT_EQ(services.programs, std::vector<std::u16string>{u"pick.vi"});
-  EXPECT_TRUE(services.ownerWasDisabled);
-  EXPECT_TRUE(view->isEnabled());
+  EXPECT_TRUE(services.ownerGiven);
   EXPECT_EQ(writesOf(u"script"), std::vector<std::u16string>{u"chosen"});
   EXPECT_EQ(view->indexWidget(cell(row, kScript)), nullptr);
 }

@@ -119,7 +119,7 @@ class FakeServices : public ViewServices {
   std::u16string runDialogProgram(const std::u16string& cellText, const std::u16string& program,
                                   TopLevelWindow* window) override {
     programs.push_back(program);
-    ownerWasDisabled = window && !window->isEnabled();
+    ownerGiven = window && window->isEnabled();
     return dialogResult.empty() ? cellText : dialogResult;
   }
   Bytes customDataType(TopLevelWindow*) override {
@@ -137,7 +137,7 @@ class FakeServices : public ViewServices {
   bool busy = false;
   std::u16string dialogResult;
   std::vector<std::u16string> programs;
-  bool ownerWasDisabled = false;
+  bool ownerGiven = false;
   Bytes customBytes;
   int customRuns = 0;
   std::vector<uintptr_t> described;

@@ -86,7 +86,10 @@ class ProjectItem final : public Counted,
   void setDetached(bool detached) { m_detached = detached; }
   IdkProjectItem* asItem() { return this; }
   // Queries that fail from now on (E_FAIL): "GetInfo", "GetName", "GetParent", "GetChildren".
-  void failQuery(const std::string& name) { m_failing.push_back(name); }
+  void failQuery(const std::string& name) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_failing.push_back(name);
+  }
   // The property bag of a variable (none: GetPropertyBag answers null).
   void setPropertyBag(IUnknown* bag) { m_bag = bag; }
   IUnknown* propertyBag() const { return m_bag.get(); }

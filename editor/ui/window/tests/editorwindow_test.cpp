@@ -43,7 +43,8 @@ class WindowRequest : public ::testing::Test {
     unknown->QueryInterface(pz::IID_IpzProvider3, provider.ReceiveVoid());
     unknown->Release();
     host = new explorer::RecordingHost;
-    provider->Initialize(projectWindow.site().get(), 0, static_cast<pz::IpzHost*>(host), 0);
+    site = new dk::gridedit::ui::testing::ExplorerSite(projectWindow.site().get());
+    provider->Initialize(static_cast<pz::IpzSite*>(site), 0, static_cast<pz::IpzHost*>(host), 0);
     dk::gridedit::InstallQtUiPlatform().setCheckReporter(
         [this](const std::string& text) { checks.push_back(text); });
   }
@@ -52,11 +53,13 @@ class WindowRequest : public ::testing::Test {
     provider->Terminate();
     provider = {};
     host->release();
+    site->Release();
   }
 
   ProjectWindow projectWindow;
   CkvComPtr<pz::IpzProvider3> provider;
   explorer::RecordingHost* host = nullptr;
+  dk::gridedit::ui::testing::ExplorerSite* site = nullptr;
   std::vector<std::string> checks;
 };
 
@@ -101,7 +104,7 @@ TEST_F(WindowRequest, AProviderWithoutSiteGetsNoQtThreadHost) {
 }
 
 TEST_F(WindowRequest, EachRequestMakesANewWindowThatKeepsTheQtThreadHost) {
-  testing::FakeEditorHost editorHost;
+  dk::gridedit::ui::testing::FakeEditorHost editorHost;
   RecordingGate gate;
   QPointer<QWidget> first = getOrCreateEditorWindow(provider.get(), nullptr, gate);
   QPointer<QWidget> second = getOrCreateEditorWindow(provider.get(), nullptr, gate);

@@ -2,13 +2,15 @@
 // the busy test, the column check, and the reference the adapter keeps per window.
 #include <gtest/gtest.h>
 
+// Before the Qt headers, which bring in the system's own COM names on win32.
+#include "explorer/explorer.h"
+
 #include <QApplication>
 #include <QPointer>
 #include <string>
 #include <vector>
 
 #include "editorwindow.h"
-#include "explorer/explorer.h"
 #include "gridedit/gridedit.h"
 #include "mainwindow.h"
 #include "projectwindow/projectwindow.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "com/unknown.h"
-#include "explorer/pzhost.h"
+#include "explorersite.h"
 #include "projectwindow/dkproject.h"
 #include "editorhost.h"
 #include "propertymanager.h"
@@ -84,23 +84,6 @@ class FakeEditorHost : public EditorHost, public ModelHost {
  private:
   std::unique_ptr<PropertyManager> m_properties;
   uintptr_t m_nextHandle = 1;
-};
-
-// The site the explorer gives a provider: the explorer's site interface, and the host's service
-// provider of another site (the stand-in project window's) behind it.
-class ExplorerSite : public pz::IpzSite, public dk::project::IdkServiceProvider {
- public:
-  explicit ExplorerSite(dk::com::IUnknown* services);
-  dk::com::HRESULT DK_STDCALL QueryInterface(const dk::com::IID& iid, void** out) override;
-  std::uint32_t DK_STDCALL AddRef() override { return ++m_refs; }
-  std::uint32_t DK_STDCALL Release() override;
-  dk::com::HRESULT DK_STDCALL QueryService(const dk::com::GUID* service, const dk::com::IID* iid,
-                                           void** out) override;
-
- private:
-  ~ExplorerSite() = default;
-  std::atomic<std::uint32_t> m_refs{1};
-  dk::com::CkvComPtr<dk::project::IdkServiceProvider> m_services;
 };
 
 // A variable of the tests: its handle stands for its project item too.

@@ -113,8 +113,7 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
 
   // Cells.
   bool setData(const ModelIndex& index, const CellValue& value, int32_t role) override;
-  bool setDataInternal(const ModelIndex& index, const CellValue& value, int32_t role,
-                       bool deferred);
+  bool setDataInternal(const ModelIndex& index, CellValue value, int32_t role, bool deferred);
   // setData with the edit role, handing back the changes it caused.
   bool setDataRecording(const ModelIndex& index, const CellValue& value,
                         std::vector<ChangeRecord>& changes);
@@ -159,14 +158,19 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   // Conversions of a column's cell texts from and to the host's texts; false when a text
   // does not read as the column's number.
   std::u16string hostToDisplay(int32_t column, const std::u16string& text) const;
-  bool displayToHost(int32_t column, const std::u16string& text, std::u16string& out) const;
+  bool displayToHost(int32_t column, std::u16string text, std::u16string& out) const;
 
  private:
-  bool dependentWrite(const ModelIndex& index, const CellValue& value);
+  // The edit-role setData, taking over the value.
+  bool setEditValue(const ModelIndex& index, CellValue value);
+  bool dependentWrite(const ModelIndex& index, CellValue value);
+  bool storeValue(const ModelIndex& index, CellValue value);
+  // A host text as the column's cell value.
+  CellValue displayValue(int32_t column, const std::u16string& text) const;
   bool hostWrite(const ModelIndex& index, const CellValue& value);
   void updateGroupCell(int32_t row, int32_t column);
   CellValue groupSummary(int32_t row, int32_t column) const;
-  bool setCell(int32_t row, int32_t column, const CellValue& value);
+  bool setCell(int32_t row, int32_t column, CellValue value);
   void rebuildIndex(bool clearHistoryToo);
   void clearStack(std::vector<std::unique_ptr<UndoableAction>>& stack, bool undoStack);
   bool isValidRow(int32_t row) const {
@@ -185,6 +189,7 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   std::vector<VariableInterface> m_vars;
   std::unordered_map<uintptr_t, int32_t> m_rowIndex;
   std::vector<int32_t> m_nonNullCounts;
+  std::vector<bool> m_neverDisabled;
   std::vector<std::unique_ptr<UndoableAction>> m_undoStack;
   std::vector<std::unique_ptr<UndoableAction>> m_redoStack;
   std::vector<ChangeRecord> m_changes;

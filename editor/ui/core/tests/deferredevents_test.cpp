@@ -70,7 +70,9 @@ TEST_F(DeferredEventsTest, RepostsWhileASwitchLastsAtMostTwentyOneTimes) {
     EXPECT_EQ(d.clones, c.clones) << c.switchingReads;
     EXPECT_EQ(d.executedCounts, std::vector<int32_t>{c.executedCount}) << c.switchingReads;
     EXPECT_EQ(ui.warnings.size(), c.warnings) << c.switchingReads;
-    if (c.warnings) EXPECT_EQ(ui.warnings.front(), kRepostWarning);
+    if (c.warnings) {
+      EXPECT_EQ(ui.warnings.front(), kRepostWarning);
+    }
   }
   threadSwitch.start(ThreadSwitch::None, 0);
 
@@ -214,11 +216,10 @@ TEST_F(DeferredEventsTest, LoadingAndRemovalAreNeverDeferred) {
   ui.runPending();
 }
 
-// Host objects with a reference count.
-class FakeItem : public IdkProjectItem {
+// A host object with a reference count that its test reads; it answers no other interface.
+template <typename Interface>
+class Counted : public Interface {
  public:
-  explicit FakeItem(std::string name) : name(std::move(name)) {}
-  std::string name;
   std::atomic<int> refs{1};
   HRESULT DK_STDCALL QueryInterface(const dk::com::IID&, void** out) override {
     *out = nullptr;
@@ -226,6 +227,12 @@ class FakeItem : public IdkProjectItem {
   }
   uint32_t DK_STDCALL AddRef() override { return uint32_t(++refs); }
   uint32_t DK_STDCALL Release() override { return uint32_t(--refs); }
+};
+
+class FakeItem : public Counted<IdkProjectItem> {
+ public:
+  explicit FakeItem(std::string name) : name(std::move(name)) {}
+  std::string name;
   HRESULT DK_STDCALL GetInfo(dk::project::ProjectItemInfo*) override { return dk::com::E_FAIL; }
   HRESULT DK_STDCALL GetName(dk::com::BSTR*) override { return dk::com::E_FAIL; }
   HRESULT DK_STDCALL GetParent(IdkProjectItem**) override { return dk::com::E_FAIL; }
@@ -235,20 +242,13 @@ class FakeItem : public IdkProjectItem {
   HRESULT DK_STDCALL GetProject(dk::project::IdkProject**) override { return dk::com::E_FAIL; }
 };
 
-class FakeChange : public IdkProjectItemChange {
+class FakeChange : public Counted<IdkProjectItemChange> {
  public:
   FakeChange(FakeItem* item, uint32_t kind, const char16_t* property = u"")
       : item(item), kind(kind), property(property) {}
   FakeItem* item;
   uint32_t kind;
   std::u16string property;
-  std::atomic<int> refs{1};
-  HRESULT DK_STDCALL QueryInterface(const dk::com::IID&, void** out) override {
-    *out = nullptr;
-    return dk::com::E_FAIL;
-  }
-  uint32_t DK_STDCALL AddRef() override { return uint32_t(++refs); }
-  uint32_t DK_STDCALL Release() override { return uint32_t(--refs); }
   HRESULT DK_STDCALL GetKind(uint32_t* out) override {
     *out = kind;
     return dk::com::S_OK;
@@ -352,17 +352,10 @@ TEST_F(DeferredEventsTest, NoticesPostedWithoutWaitingHoldTheirReferences) {
 }
 
 // A stored Qt-thread host that reports a scripted state, or fails.
-class FakeLoomhost : public ILoomhost {
+class FakeLoomhost : public Counted<ILoomhost> {
  public:
   int state = NoSwitch;
   bool fails = false;
-  std::atomic<int> refs{1};
-  HRESULT DK_STDCALL QueryInterface(const dk::com::IID&, void** out) override {
-    *out = nullptr;
-    return dk::com::E_FAIL;
-  }
-  uint32_t DK_STDCALL AddRef() override { return uint32_t(++refs); }
-  uint32_t DK_STDCALL Release() override { return uint32_t(--refs); }
   HRESULT DK_STDCALL CreateWidget(WidgetFactory, QWidget**) override { return dk::com::E_FAIL; }
   HRESULT DK_STDCALL FindDropTarget(WId, IQtDropTarget**) override { return dk::com::E_FAIL; }
   HRESULT DK_STDCALL IsQtThread(int*) override { return dk::com::E_FAIL; }

@@ -72,7 +72,9 @@ TEST_F(VarListTableModelTest, ConversionsBetweenHostAndCellTexts) {
   for (const auto& c : toHost) {
     std::u16string out;
     EXPECT_EQ(model->displayToHost(c.column, c.display, out), c.ok) << Narrow(c.display);
-    if (c.ok) EXPECT_EQ(out, c.host) << Narrow(c.display);
+    if (c.ok) {
+      EXPECT_EQ(out, c.host) << Narrow(c.display);
+    }
   }
 }
 

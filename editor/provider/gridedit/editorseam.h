@@ -88,10 +88,9 @@ EditorSeam& Editor();
 // installed.
 void SetEditor(EditorSeam* editor);
 
-// The Qt editor's implementation, defined by the window library (dkeditorui), which marks
-// its target with the property DK_EDITOR_SEAM set to ON; the Gridedit library is then built
-// with it and installs it while the library loads, so it must not make Qt objects before its
-// first use.
+// The Qt editor's implementation, defined by the window library (dkeditorui); the Gridedit
+// library is built with it when that library is part of the build, and installs it while the
+// library loads, so it must not make Qt objects before its first use.
 EditorSeam& WindowEditor();
 
 }  // namespace dk::gridedit

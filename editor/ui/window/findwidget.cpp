@@ -221,6 +221,10 @@ void FindWidget::watchModel() {
   connect(model, &QAbstractItemModel::rowsMoved, this, &FindWidget::resetFind);
   connect(model, &QAbstractItemModel::layoutChanged, this, &FindWidget::resetFind);
   connect(model, &QAbstractItemModel::modelReset, this, &FindWidget::resetFind);
+  // The editor's table reorders its rows in place (sort, undo, redo) and says so beforehand.
+  if (model->metaObject()->indexOfSignal("rowOrderMayChange()") >= 0) {
+    connect(model, SIGNAL(rowOrderMayChange()), this, SLOT(resetFind()));
+  }
   connect(model, &QObject::destroyed, this, [this] { m_watchedModel = nullptr; });
 }
 

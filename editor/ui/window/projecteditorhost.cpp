@@ -1,6 +1,5 @@
 #include "projecteditorhost.h"
 
-#include "prompts.h"
 #include "tableitemmodel.h"
 #include "varprogressdialog.h"
 
@@ -55,29 +54,6 @@ void ProjectEditorHost::addItemVariables(dk::project::IdkProjectItem* item,
   if (!item) return;
   DialogSteps steps(progress);
   m_adapter.addItemVariables(item, &model->core(), &steps, nullptr);
-}
-
-std::u16string ProjectEditorHost::runDialogProgram(const std::u16string& cellText,
-                                                   const std::u16string& program,
-                                                   TopLevelWindow* window) {
-  return m_adapter.runDialogProgram(cellText, program, window);
-}
-
-Bytes ProjectEditorHost::customDataType(TopLevelWindow* window) {
-  return m_adapter.customDataType(window);
-}
-
-void ProjectEditorHost::describeDataType(const VariableInterface& variable,
-                                         TopLevelWindow* window) {
-  m_adapter.describeDataType(m_adapter.variableDataType(variable), window);
-}
-
-void ProjectEditorHost::setCurrentVariablePath(const std::u16string& path) {
-  m_adapter.setCurrentVariablePath(path);
-}
-
-void ProjectEditorHost::information(QWidget* parent, const QString& title, const QString& text) {
-  CurrentPrompts().information(parent, title, text);
 }
 
 }  // namespace dk::gridedit::ui

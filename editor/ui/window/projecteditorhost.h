@@ -1,12 +1,11 @@
-// The editor window's host, the views' services and the window gate over the project adapter:
-// what the Gridedit editor installs when its first window is requested.
+// The editor window's host and the window gate over the project adapter: what the Gridedit
+// editor installs, with the views' services, when its first window is requested.
 #pragma once
 
 #include "adapterlinks.h"
 #include "editorhost.h"
 #include "editorwindow.h"
 #include "projectsinterface.h"
-#include "viewservices.h"
 #include "windowsettings.h"
 
 namespace dk::gridedit::ui {
@@ -22,7 +21,7 @@ class AdapterSettings : public SettingsStore {
   ProjectsInterface& m_adapter;
 };
 
-class ProjectEditorHost : public EditorHost, public ViewServices, public WindowGate {
+class ProjectEditorHost : public EditorHost, public WindowGate {
  public:
   explicit ProjectEditorHost(ProjectsInterface& adapter);
 
@@ -38,16 +37,8 @@ class ProjectEditorHost : public EditorHost, public ViewServices, public WindowG
                         VarProgressDialog* progress) override;
   void releaseLoomhost() override { m_adapter.releaseLoomhost(); }
 
-  // ViewServices
-  bool isBusy() override { return m_adapter.isBusy(); }
-  std::u16string runDialogProgram(const std::u16string& cellText, const std::u16string& program,
-                                  TopLevelWindow* window) override;
-  Bytes customDataType(TopLevelWindow* window) override;
-  void describeDataType(const VariableInterface& variable, TopLevelWindow* window) override;
-  void setCurrentVariablePath(const std::u16string& path) override;
-  void information(QWidget* parent, const QString& title, const QString& text) override;
-
   // WindowGate
+  bool isBusy() override { return m_adapter.isBusy(); }
   bool hasProperties() override { return properties().hasProperties(); }
   void setLoomhost(ILoomhost* loomhost) override { m_adapter.setLoomhost(loomhost); }
 

@@ -8,6 +8,7 @@
 #include "gridedit/editorseam.h"
 #include "projecteditorhost.h"
 #include "varlisttablemodel.h"
+#include "viewservices.h"
 
 namespace dk::gridedit {
 
@@ -23,7 +24,8 @@ ui::ProjectEditorHost& EditorObjects() {
     static LoomhostSwitchState switchState(adapter);
     SetSwitchStateSource(&switchState);
     ui::SetEditorHost(made);
-    ui::SetViewServices(made);
+    static ui::AdapterViewServices services(adapter);
+    ui::SetViewServices(&services);
     return made;
   }();
   return *host;

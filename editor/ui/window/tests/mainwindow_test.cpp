@@ -231,3 +231,37 @@ TEST_F(EditorWindow, TwoOpeningsMakeTwoWindowsWithTheirOwnTables) {
   EXPECT_EQ(host.registered.size(), 2u);
   delete first.data();
 }
+
+TEST_F(EditorWindow, FindAndReplaceWorkOnTheTableAndItsUndo) {
+  open();
+  CountedItem item(4);
+  post({&item}, nullptr, nullptr);
+  Deliver();
+  FindWidget* find = window->findPanel();
+  find->m_findEdit->setText(QStringLiteral("Mid"));
+  find->m_replaceEdit->setText(QStringLiteral("High"));
+  find->m_replaceAllButton->click();
+  ASSERT_FALSE(prompts.shown.isEmpty());
+  EXPECT_EQ(prompts.shown.last().text, QStringLiteral("Made 4 replacements."));
+  EXPECT_EQ(window->model()->index(3, kLevelColumn).data().toString(), QStringLiteral("High"));
+  EXPECT_EQ(host.values[{4, u"level"}], u"High");
+  EXPECT_TRUE(window->undoAction()->isEnabled());
+
+  // A step that changes nothing is not kept, and not reported as replacements.
+  find->m_findEdit->setText(QStringLiteral("High"));
+  const int boxes = prompts.shown.size();
+  find->m_replaceAllButton->click();
+  EXPECT_EQ(prompts.shown.size(), boxes);
+
+  window->undoAction()->trigger();
+  EXPECT_EQ(window->model()->index(3, kLevelColumn).data().toString(), QStringLiteral("Mid"));
+  EXPECT_FALSE(window->undoAction()->isEnabled());
+  EXPECT_TRUE(window->redoAction()->isEnabled());
+
+  // Sorting moves the rows under the find position: the next Find Next starts afresh.
+  find->m_findEdit->setText(QStringLiteral("note v3"));
+  find->m_findNextButton->click();
+  ASSERT_TRUE(find->findPosition().valid());
+  window->model()->sort(kCountColumn, Qt::DescendingOrder);
+  EXPECT_FALSE(find->findPosition().valid());
+}

@@ -1,5 +1,6 @@
 #include "deferredevents.h"
 
+#include "com/bstr.h"
 #include "uiplatform.h"
 #include "varlisttablemodel.h"
 
@@ -10,6 +11,20 @@ namespace {
 std::atomic<SwitchStateSource*> g_switchSource{nullptr};
 // Raised by every post, lowered at the start of every delivery (or drop) of a deferred event.
 std::atomic<int32_t> g_pendingCount{0};
+
+template <typename T>
+void AddReferences(const std::vector<T*>& list) {
+  for (T* p : list) {
+    if (p) p->AddRef();
+  }
+}
+
+template <typename T>
+void ReleaseReferences(const std::vector<T*>& list) {
+  for (T* p : list) {
+    if (p) p->Release();
+  }
+}
 
 }  // namespace
 
@@ -149,6 +164,68 @@ void SetDataEvent::execute() {
 std::unique_ptr<DeferredActionEvent> SetDataEvent::clone() const {
   if (m_model->noDefer()) return nullptr;
   return std::make_unique<SetDataEvent>(m_model, m_variable, m_column, m_value);
+}
+
+UpdateModelsEvent::UpdateModelsEvent(ProjectNotices& notices, std::vector<IdkProjectItem*> items,
+                                     std::vector<IdkProjectItem*> deleted,
+                                     std::vector<IdkProjectItemChange*> changes,
+                                     std::atomic<uint8_t>* done)
+    : m_notices(notices),
+      m_items(std::move(items)),
+      m_deleted(std::move(deleted)),
+      m_changeRecords(std::move(changes)),
+      m_done(done) {
+  if (m_done) return;
+  AddReferences(m_items);
+  AddReferences(m_deleted);
+  AddReferences(m_changeRecords);
+}
+
+UpdateModelsEvent::~UpdateModelsEvent() {
+  if (m_done) return;
+  ReleaseReferences(m_items);
+  ReleaseReferences(m_deleted);
+  ReleaseReferences(m_changeRecords);
+}
+
+std::unique_ptr<DeferredActionEvent> UpdateModelsEvent::clone() const {
+  return std::make_unique<UpdateModelsEvent>(m_notices, m_items, m_deleted, m_changeRecords,
+                                             m_done);
+}
+
+void UpdateModelsEvent::execute() {
+  for (IdkProjectItem* item : m_deleted) {
+    if (item && m_notices.isVariable(item)) m_notices.removeVariable(item);
+  }
+  for (IdkProjectItemChange* change : m_changeRecords) {
+    if (change) applyChange(change);
+  }
+  if (m_done) m_done->store(1, std::memory_order_release);
+}
+
+void UpdateModelsEvent::applyChange(IdkProjectItemChange* change) {
+  IdkProjectItem* item = nullptr;
+  uint32_t kind = 0;
+  if (!UiCheck(dk::com::Succeeded(change->GetItem(&item)) && item, "S_OK == hr") ||
+      !UiCheck(dk::com::Succeeded(change->GetKind(&kind)), "S_OK == hr")) {
+    if (item) item->Release();
+    return;
+  }
+  if (kind == kRenamed) {
+    m_notices.itemNameChanged(item);
+  } else if (kind == kMoved || kind == kMovedToo) {
+    m_notices.itemMoved(item);
+  } else if (kind == kPropertyChanged && m_notices.isVariable(item)) {
+    dk::com::BSTR name = nullptr;
+    dk::com::BSTR second = nullptr;
+    if (UiCheck(dk::com::Succeeded(change->GetProperty(&name, &second)), "S_OK == hr") && name &&
+        std::u16string(name, dk::com::SysStringLen(name)) == u"Internal_ForceUpdate") {
+      m_notices.refreshVariable(item);
+    }
+    dk::com::SysFreeString(name);
+    dk::com::SysFreeString(second);
+  }
+  item->Release();
 }
 
 }  // namespace dk::gridedit

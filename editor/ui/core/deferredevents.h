@@ -10,12 +10,32 @@
 #include <memory>
 #include <mutex>
 
+#include <vector>
+
 #include "cellvalue.h"
 #include "hostservices.h"
 
 namespace dk::gridedit {
 
+using dk::project::IdkProjectItemChange;
+
 class VarListTableModel;
+
+// What carrying out the host's item notices asks of the project adapter.
+class ProjectNotices {
+ public:
+  virtual ~ProjectNotices() = default;
+  // True while an editor window (a registered model) is open.
+  virtual bool hasOpenEditor() = 0;
+  // True when the item is a shared variable.
+  virtual bool isVariable(IdkProjectItem* item) = 0;
+  // Every open model drops the variable's row.
+  virtual void removeVariable(IdkProjectItem* item) = 0;
+  virtual void itemNameChanged(IdkProjectItem* item) = 0;
+  virtual void itemMoved(IdkProjectItem* item) = 0;
+  // The open models read the variable's row again.
+  virtual void refreshVariable(IdkProjectItem* item) = 0;
+};
 
 // Which user-interface thread activation is moving to.
 enum class ThreadSwitch : int32_t { None = 0, ToQt = 1, ToLoaderUI = 2 };
@@ -105,6 +125,34 @@ class SetDataEvent : public DeferredActionEvent {
   VariableInterface m_variable;
   int32_t m_column;
   CellValue m_value;
+};
+
+// The host's notice of changed items (carried, not used), deleted items and change records.
+// Posted without a waiting sender, it holds one reference on every item and record, deleted
+// ones too: the host may free them before the event is carried out.
+class UpdateModelsEvent : public DeferredActionEvent {
+ public:
+  // Item kinds of change that the editor follows.
+  enum ChangeKind : uint32_t { kRenamed = 2, kMoved = 8, kPropertyChanged = 16, kMovedToo = 32 };
+
+  UpdateModelsEvent(ProjectNotices& notices, std::vector<IdkProjectItem*> items,
+                    std::vector<IdkProjectItem*> deleted,
+                    std::vector<IdkProjectItemChange*> changes, std::atomic<uint8_t>* done);
+  ~UpdateModelsEvent() override;
+  UpdateModelsEvent(const UpdateModelsEvent&) = delete;
+  UpdateModelsEvent& operator=(const UpdateModelsEvent&) = delete;
+
+  void execute() override;
+  std::unique_ptr<DeferredActionEvent> clone() const override;
+
+ private:
+  void applyChange(IdkProjectItemChange* change);
+
+  ProjectNotices& m_notices;
+  std::vector<IdkProjectItem*> m_items;
+  std::vector<IdkProjectItem*> m_deleted;
+  std::vector<IdkProjectItemChange*> m_changeRecords;
+  std::atomic<uint8_t>* m_done;
 };
 
 }  // namespace dk::gridedit

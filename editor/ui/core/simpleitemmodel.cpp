@@ -60,6 +60,12 @@ bool SimpleItemModel::setData(const ModelIndex& index, const CellValue& value, i
   return true;
 }
 
+void SimpleItemModel::storeDisplayValue(const ModelIndex& index, CellValue value) {
+  m_cellRows[static_cast<std::size_t>(index.row)].values[static_cast<std::size_t>(index.column)] =
+      std::move(value);
+  notifyDataChanged(index.row, index.column, index.row, index.column);
+}
+
 CellValue SimpleItemModel::headerData(int32_t section, Orientation orientation,
                                       int32_t role) const {
   if (!IsValueRole(role)) return {};

@@ -89,6 +89,13 @@ class SimpleItemModel {
   // Moves the rows' display values and row headers so that row i holds old row order[i]'s;
   // user values stay. order must be a permutation of the rows. One notice covers the block.
   void permuteRows(const std::vector<int32_t>& order);
+  // The display value of a place in the table, taken over, with its change notice.
+  void storeDisplayValue(const ModelIndex& index, CellValue value);
+  // Moves the display value out; the place must be stored again before it is read.
+  CellValue takeDisplayValue(const ModelIndex& index) {
+    return std::move(
+        m_cellRows[static_cast<std::size_t>(index.row)].values[static_cast<std::size_t>(index.column)]);
+  }
   void notifyDataChanged(int32_t firstRow, int32_t firstColumn, int32_t lastRow,
                          int32_t lastColumn) {
     if (m_listener) m_listener->dataChanged(firstRow, firstColumn, lastRow, lastColumn);

@@ -12,7 +12,7 @@ namespace dk::gridedit {
 
 namespace {
 
-uintptr_t HandleOf(const VariableInterface& variable) { return variable.handle; }
+uintptr_t HandleOf(const VariableInterface& variable) { return variable.m_variable; }
 
 bool EndsWithColon(const std::u16string& name) { return !name.empty() && name.back() == u':'; }
 
@@ -80,6 +80,12 @@ VarListTableModel::VarListTableModel(const PropertyManager& properties, ModelHos
     if (!propertyOf(column).childIds().empty()) text += u"\n...";
     setHeaderData(column, Orientation::Horizontal, CellValue(std::move(text)), kEditRole);
   }
+  // A column whose first default rule holds always and gives a value is never disabled.
+  for (int32_t column = 0; column < columnCount(); ++column) {
+    const DependancyMap& defaults = propertyOf(column).defaults();
+    m_neverDisabled.push_back(defaults.ruleCount() > 0 && defaults.conditionNames(0).empty() &&
+                              !defaults.ruleValue(0).isNull());
+  }
   m_pathColumn = properties.indexOf(u"Path");
   m_nameColumn = properties.indexOf(u"Name");
 }
@@ -134,9 +140,13 @@ void VarListTableModel::renameVariable(const VariableInterface& variable,
   const int32_t row = rowOf(variable);
   if (!UiCheck(row >= 0, "m_rowIndex.contains(variable)")) return;
   setHeaderData(row, Orientation::Vertical, CellValue(name), kEditRole);
+  // Showing the host's name is no rename: nothing is staged for the host (writing the name
+  // would stage a rename, which would then have to be dropped again).
+  const bool wasRemoving = m_removing;
+  m_removing = true;
   setCell(row, m_nameColumn, CellValue(name));
+  m_removing = wasRemoving;
   clearHistory();
-  // Showing the name is no rename of the variable.
   m_host.clearPendingRename(variable);
 }
 
@@ -151,6 +161,8 @@ void VarListTableModel::setVariablePath(const VariableInterface& variable,
 void VarListTableModel::loadValues(const VariableInterface& variable,
                                    const std::vector<std::u16string>& values) {
   if (m_committing) return;
+  // As for removals: deferred edits first, while they can still write.
+  DeferredActionEventDispatcher::flush();
   const int32_t row = rowOf(variable);
   if (!UiCheck(row >= 0, "m_rowIndex.contains(variable)")) return;
   const bool wasRemoving = m_removing;
@@ -159,10 +171,25 @@ void VarListTableModel::loadValues(const VariableInterface& variable,
     if (column == m_pathColumn || column == m_nameColumn) continue;
     const PropertyInfo& info = propertyOf(column);
     if (!info.childIds().empty()) continue;
-    if (info.isDisabled(VariableInfo(row, this))) continue;
+    if (!m_neverDisabled[static_cast<std::size_t>(column)] &&
+        info.isDisabled(VariableInfo(row, this))) {
+      continue;
+    }
     const auto at = static_cast<std::size_t>(column);
-    std::u16string text = at < values.size() ? values[at] : std::u16string();
-    setData(index(row, column), CellValue(hostToDisplay(column, text)), kEditRole);
+    static const std::u16string kEmpty;
+    const std::u16string& text = at < values.size() ? values[at] : kEmpty;
+    CellValue value = displayValue(column, text);
+    if (info.dependents().empty() && info.parentId().empty()) {
+      // Nothing follows from such a cell and nothing is written while loading: store it.
+      if (cell(row, column) == value) continue;
+      const bool wasNull = cell(row, column).isNull();
+      if (wasNull != value.isNull()) {
+        m_nonNullCounts[static_cast<std::size_t>(column)] += wasNull ? 1 : -1;
+      }
+      storeDisplayValue(index(row, column), std::move(value));
+    } else {
+      setEditValue(index(row, column), std::move(value));
+    }
   }
   m_removing = wasRemoving;
   clearHistory();
@@ -184,7 +211,7 @@ void VarListTableModel::reloadRow(int32_t row) {
     if (column == m_pathColumn || column == m_nameColumn) continue;
     const PropertyInfo& info = propertyOf(column);
     if (!info.childIds().empty() || info.isDisabled(VariableInfo(row, this))) continue;
-    setCell(row, column, CellValue(hostToDisplay(column, values[static_cast<std::size_t>(column)])));
+    setCell(row, column, displayValue(column, values[static_cast<std::size_t>(column)]));
   }
   m_removing = wasRemoving;
 }
@@ -196,6 +223,9 @@ void VarListTableModel::removeVariable(const VariableInterface& variable) {
 
 void VarListTableModel::removeVariableRows(const std::vector<int32_t>& rows) {
   if (rows.empty()) return;
+  // Edits deferred earlier reach the host first: once the rows are being removed, writes and
+  // commits are off.
+  DeferredActionEventDispatcher::flush();
   const bool wasRemoving = m_removing;
   m_removing = true;
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
@@ -249,31 +279,39 @@ void VarListTableModel::rebuildIndex(bool clearHistoryToo) {
 // ---- cells
 
 bool VarListTableModel::setData(const ModelIndex& index, const CellValue& value, int32_t role) {
-  // Loading and removal are never deferred: late, their writes would reach the host and, once
-  // rows have moved, other rows.
-  const bool deferred = role == kEditRole && !m_noDefer && !m_removing && InSwitchToLoaderUI();
-  if (role != kEditRole || deferred) return setDataInternal(index, value, role, deferred);
+  if (role != kEditRole) return setDataInternal(index, value, role, false);
+  return setEditValue(index, value);
+}
+
+bool VarListTableModel::setEditValue(const ModelIndex& index, CellValue value) {
+  const int32_t role = kEditRole;
+  // While loading or removing nothing is committed, and nothing is deferred: late, their
+  // writes would reach the host and, once rows have moved, other rows.
+  if (m_removing) return setDataInternal(index, std::move(value), role, false);
+  const bool deferred = !m_noDefer && InSwitchToLoaderUI();
+  if (deferred) return setDataInternal(index, std::move(value), role, true);
   // Earlier deferred work may move rows: the commit follows the variable, not the number.
   const bool named = isValidRow(index.row);
   const VariableInterface variable =
       named ? m_vars[static_cast<std::size_t>(index.row)] : VariableInterface{};
-  const bool ok = setDataInternal(index, value, role, false);
+  const bool ok = setDataInternal(index, std::move(value), role, false);
   int32_t row = index.row;
-  if (named) {
+  if (named && !(isValidRow(row) && HandleOf(m_vars[static_cast<std::size_t>(row)]) ==
+                                        HandleOf(variable))) {
     row = rowOf(variable);
     if (row < 0) return ok;
   }
   return ok && commitRow(row);
 }
 
-bool VarListTableModel::setDataInternal(const ModelIndex& given, const CellValue& value,
-                                        int32_t role, bool deferred) {
+bool VarListTableModel::setDataInternal(const ModelIndex& given, CellValue value, int32_t role,
+                                        bool deferred) {
   if (role != kEditRole) return SimpleItemModel::setData(given, value, role);
   ModelIndex index = given;
   if (deferred && isValidRow(index.row)) {
     DeferredActionEventDispatcher::post(
         std::make_unique<SetDataEvent>(this, m_vars[static_cast<std::size_t>(index.row)],
-                                       index.column, value),
+                                       index.column, std::move(value)),
         nullptr);
     return true;
   }
@@ -296,19 +334,19 @@ bool VarListTableModel::setDataInternal(const ModelIndex& given, const CellValue
   const CellValue& old = cell(index.row, index.column);
   if (old == value) return true;
   if (m_recording) m_changes.push_back({index.row, index.column, old});
-  const bool ok = dependentWrite(index, value);
+  const bool ok = dependentWrite(index, std::move(value));
   if (!propertyOf(index.column).parentId().empty()) updateGroupCell(index.row, index.column);
   return ok;
 }
 
-bool VarListTableModel::setCell(int32_t row, int32_t column, const CellValue& value) {
-  return setDataInternal(index(row, column), value, kEditRole, false);
+bool VarListTableModel::setCell(int32_t row, int32_t column, CellValue value) {
+  return setDataInternal(index(row, column), std::move(value), kEditRole, false);
 }
 
-bool VarListTableModel::dependentWrite(const ModelIndex& index, const CellValue& value) {
+bool VarListTableModel::dependentWrite(const ModelIndex& index, CellValue value) {
   if (!isValidRow(index.row)) return true;
   const std::vector<int32_t>& dependents = propertyOf(index.column).dependents();
-  if (dependents.empty()) return storeCell(index, value);
+  if (dependents.empty()) return storeValue(index, std::move(value));
 
   const int32_t row = index.row;
   VariableInfo info(row, this);
@@ -318,7 +356,7 @@ bool VarListTableModel::dependentWrite(const ModelIndex& index, const CellValue&
     before.push_back(propertyOf(d).defaultText(info));
     wasNull.push_back(info.isNull(d));
   }
-  const bool ok = storeCell(index, value);
+  const bool ok = storeValue(index, std::move(value));
   std::vector<bool> disabled;
   for (int32_t d : dependents) {
     disabled.push_back(propertyOf(d).isDisabled(info));
@@ -332,7 +370,7 @@ bool VarListTableModel::dependentWrite(const ModelIndex& index, const CellValue&
       std::u16string text =
           m_host.readProperty(m_vars[static_cast<std::size_t>(row)], dependent.name());
       if (!text.empty()) {
-        setCell(row, d, CellValue(hostToDisplay(d, text)));
+        setCell(row, d, displayValue(d, text));
         continue;
       }
     }
@@ -343,6 +381,10 @@ bool VarListTableModel::dependentWrite(const ModelIndex& index, const CellValue&
 }
 
 bool VarListTableModel::storeCell(const ModelIndex& index, const CellValue& value) {
+  return storeValue(index, value);
+}
+
+bool VarListTableModel::storeValue(const ModelIndex& index, CellValue value) {
   if (!UiCheck(index.row >= 0 && index.row < rowCount() && index.column >= 0 &&
                    index.column < columnCount(),
                "index.isValid()")) {
@@ -358,19 +400,22 @@ bool VarListTableModel::storeCell(const ModelIndex& index, const CellValue& valu
   // A text that the column cannot turn into a host text fails before anything changes.
   if (writes && !displayToHost(index.column, value.toText(), hostText)) return false;
 
-  CellValue old = cell(index.row, index.column);
   auto& count = m_nonNullCounts[static_cast<std::size_t>(index.column)];
-  if (old.isNull() && !value.isNull()) ++count;
-  if (!old.isNull() && value.isNull()) --count;
-  SimpleItemModel::setData(index, value, kEditRole);
-  if (!writes) return true;
+  const bool wasNull = cell(index.row, index.column).isNull();
+  const bool isNull = value.isNull();
+  if (wasNull != isNull) count += wasNull ? 1 : -1;
+  if (!writes) {
+    storeDisplayValue(index, std::move(value));
+    return true;
+  }
+  CellValue old = takeDisplayValue(index);
+  storeDisplayValue(index, std::move(value));
   if (m_host.writeProperty(m_vars[static_cast<std::size_t>(index.row)], info.name(), hostText)) {
     return true;
   }
   // Refused: the table keeps showing what the host has.
-  if (!old.isNull() && value.isNull()) ++count;
-  if (old.isNull() && !value.isNull()) --count;
-  SimpleItemModel::setData(index, old, kEditRole);
+  if (wasNull != isNull) count += wasNull ? -1 : 1;
+  storeDisplayValue(index, std::move(old));
   return false;
 }
 
@@ -430,6 +475,25 @@ void VarListTableModel::refreshGroupColumn(int32_t column) {
   for (int32_t row = 0; row < rowCount(); ++row) setCell(row, column, groupSummary(row, column));
 }
 
+void VarListTableModel::itemsChanged(ProjectNotices& notices, IdkProjectItem** items,
+                                     uint32_t itemCount, IdkProjectItem** deleted,
+                                     uint32_t deletedCount, IdkProjectItemChange** changes,
+                                     uint32_t changeCount) {
+  if (!notices.hasOpenEditor()) return;
+  // The host's thread must not block while activation moves to the GUI thread.
+  const bool noWait = InSwitchToQt();
+  std::vector<IdkProjectItem*> itemList(items, items + (items ? itemCount : 0));
+  std::vector<IdkProjectItem*> deletedList(deleted, deleted + (deleted ? deletedCount : 0));
+  std::vector<IdkProjectItemChange*> changeList(changes, changes + (changes ? changeCount : 0));
+  UiCheck(!(!deletedList.empty() && noWait), "!((deleted.size() > 0) && InSwitchToQt())");
+  std::atomic<uint8_t> done{0};
+  std::atomic<uint8_t>* wait = noWait ? nullptr : &done;
+  DeferredActionEventDispatcher::post(
+      std::make_unique<UpdateModelsEvent>(notices, std::move(itemList), std::move(deletedList),
+                                          std::move(changeList), wait),
+      wait);
+}
+
 bool VarListTableModel::applyDeferredEdit(const VariableInterface& variable, int32_t column,
                                           const CellValue& value) {
   const int32_t row = rowOf(variable);
@@ -453,6 +517,12 @@ bool VarListTableModel::setDataRecording(const ModelIndex& index, const CellValu
 
 // ---- conversions
 
+CellValue VarListTableModel::displayValue(int32_t column, const std::u16string& text) const {
+  const PropertyInfo& info = propertyOf(column);
+  if (info.editorKind() != EditorKind::Boolean && !info.isHex()) return CellValue(text);
+  return CellValue(hostToDisplay(column, text));
+}
+
 std::u16string VarListTableModel::hostToDisplay(int32_t column, const std::u16string& text) const {
   const PropertyInfo& info = propertyOf(column);
   if (info.editorKind() == EditorKind::Boolean) {
@@ -466,7 +536,7 @@ std::u16string VarListTableModel::hostToDisplay(int32_t column, const std::u16st
   return text;
 }
 
-bool VarListTableModel::displayToHost(int32_t column, const std::u16string& text,
+bool VarListTableModel::displayToHost(int32_t column, std::u16string text,
                                       std::u16string& out) const {
   const PropertyInfo& info = propertyOf(column);
   if (info.editorKind() == EditorKind::Boolean) {
@@ -479,7 +549,7 @@ bool VarListTableModel::displayToHost(int32_t column, const std::u16string& text
     out = DecimalText(value);
     return true;
   }
-  out = text;
+  out = std::move(text);
   return true;
 }
 
@@ -540,7 +610,10 @@ void VarListTableModel::applyRowOrder(const std::vector<int32_t>& order) {
     }
     m_vars = std::move(vars);
   }
-  rebuildIndex(false);
+  // The same handles at new rows: the entries are updated where they are.
+  for (std::size_t i = 0; i < m_vars.size(); ++i) {
+    m_rowIndex[HandleOf(m_vars[i])] = static_cast<int32_t>(i);
+  }
 }
 
 // ---- the stacks

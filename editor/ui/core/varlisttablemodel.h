@@ -13,11 +13,15 @@
 
 #include "cellvalue.h"
 #include "hostservices.h"
+#include "modelsink.h"
 #include "propertymanager.h"
 #include "simpleitemmodel.h"
 
 namespace dk::gridedit {
 
+using dk::project::IdkProjectItemChange;
+
+class ProjectNotices;
 class UndoableAction;
 class VarListTableModel;
 
@@ -69,7 +73,7 @@ class VariableInfo : public PropertyRow {
   const VarListTableModel* m_model;
 };
 
-class VarListTableModel : public SimpleItemModel {
+class VarListTableModel : public SimpleItemModel, public ModelSink {
  public:
   VarListTableModel(const PropertyManager& properties, ModelHost& host, ModelView* view);
   ~VarListTableModel() override;
@@ -82,33 +86,34 @@ class VarListTableModel : public SimpleItemModel {
   int32_t columnOfIndex(const ModelIndex& index) const { return index.column; }
   int32_t nameColumn() const { return m_nameColumn; }
   int32_t pathColumn() const { return m_pathColumn; }
-  bool isCommitting() const { return m_committing; }
+  bool isCommitting() const override { return m_committing; }
   const PropertyManager& properties() const { return m_properties; }
 
   // Rows come and go with variables.
   int32_t addVariable(const VariableInterface& variable, const std::u16string& name,
-                      const std::u16string& path, const std::vector<std::u16string>& values);
-  bool containsVariable(const VariableInterface& variable) const;
+                      const std::u16string& path,
+                      const std::vector<std::u16string>& values) override;
+  bool containsVariable(const VariableInterface& variable) const override;
   // The row of a variable of the model; -1 when it is not in the model.
   int32_t rowOf(const VariableInterface& variable) const;
   VariableInterface variableAt(int32_t row) const;
-  void renameVariable(const VariableInterface& variable, const std::u16string& name);
-  void setVariablePath(const VariableInterface& variable, const std::u16string& path);
+  void renameVariable(const VariableInterface& variable, const std::u16string& name) override;
+  void setVariablePath(const VariableInterface& variable, const std::u16string& path) override;
   // values: one host text per column.
-  void loadValues(const VariableInterface& variable, const std::vector<std::u16string>& values);
-  void removeVariable(const VariableInterface& variable);
+  void loadValues(const VariableInterface& variable,
+                  const std::vector<std::u16string>& values) override;
+  void removeVariable(const VariableInterface& variable) override;
   // rows ascending.
   void removeVariableRows(const std::vector<int32_t>& rows);
   // Posts the removal of a project's rows to the GUI thread (callable from any thread); a
   // model destroyed before the delivery is left alone.
-  void postRemoveProject(const std::u16string& projectName);
+  void postRemoveProject(const std::u16string& projectName) override;
   // Removes the rows of the variables whose path lies in the project (on the GUI thread).
   void removeProject(const std::u16string& projectName);
 
   // Cells.
   bool setData(const ModelIndex& index, const CellValue& value, int32_t role) override;
-  bool setDataInternal(const ModelIndex& index, const CellValue& value, int32_t role,
-                       bool deferred);
+  bool setDataInternal(const ModelIndex& index, CellValue value, int32_t role, bool deferred);
   // setData with the edit role, handing back the changes it caused.
   bool setDataRecording(const ModelIndex& index, const CellValue& value,
                         std::vector<ChangeRecord>& changes);
@@ -135,6 +140,13 @@ class VarListTableModel : public SimpleItemModel {
   bool canUndo() const { return !m_undoStack.empty(); }
   bool canRedo() const { return !m_redoStack.empty(); }
 
+  // The host's notice of changed, deleted and changed-property items, from a host thread:
+  // posted to the GUI thread through the dispatcher; the caller waits for it to be carried out
+  // unless activation is moving to the GUI thread. Nothing while no editor is open.
+  static void itemsChanged(ProjectNotices& notices, IdkProjectItem** items, uint32_t itemCount, IdkProjectItem** deleted,
+                           uint32_t deletedCount, IdkProjectItemChange** changes,
+                           uint32_t changeCount);
+
   // A deferred edit of a variable's cell, carried out now; false when the host refused it.
   // An edit of a variable that has left the model is dropped (true).
   bool applyDeferredEdit(const VariableInterface& variable, int32_t column,
@@ -146,14 +158,19 @@ class VarListTableModel : public SimpleItemModel {
   // Conversions of a column's cell texts from and to the host's texts; false when a text
   // does not read as the column's number.
   std::u16string hostToDisplay(int32_t column, const std::u16string& text) const;
-  bool displayToHost(int32_t column, const std::u16string& text, std::u16string& out) const;
+  bool displayToHost(int32_t column, std::u16string text, std::u16string& out) const;
 
  private:
-  bool dependentWrite(const ModelIndex& index, const CellValue& value);
+  // The edit-role setData, taking over the value.
+  bool setEditValue(const ModelIndex& index, CellValue value);
+  bool dependentWrite(const ModelIndex& index, CellValue value);
+  bool storeValue(const ModelIndex& index, CellValue value);
+  // A host text as the column's cell value.
+  CellValue displayValue(int32_t column, const std::u16string& text) const;
   bool hostWrite(const ModelIndex& index, const CellValue& value);
   void updateGroupCell(int32_t row, int32_t column);
   CellValue groupSummary(int32_t row, int32_t column) const;
-  bool setCell(int32_t row, int32_t column, const CellValue& value);
+  bool setCell(int32_t row, int32_t column, CellValue value);
   void rebuildIndex(bool clearHistoryToo);
   void clearStack(std::vector<std::unique_ptr<UndoableAction>>& stack, bool undoStack);
   bool isValidRow(int32_t row) const {
@@ -172,6 +189,7 @@ class VarListTableModel : public SimpleItemModel {
   std::vector<VariableInterface> m_vars;
   std::unordered_map<uintptr_t, int32_t> m_rowIndex;
   std::vector<int32_t> m_nonNullCounts;
+  std::vector<bool> m_neverDisabled;
   std::vector<std::unique_ptr<UndoableAction>> m_undoStack;
   std::vector<std::unique_ptr<UndoableAction>> m_redoStack;
   std::vector<ChangeRecord> m_changes;

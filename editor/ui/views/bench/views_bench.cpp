@@ -78,7 +78,7 @@ struct Tables {
     for (int r = 0; r < kRows; ++r) {
       for (int c = 2; c < kColumns; ++c) values[c] = CellText(r, c).toStdU16String();
       const auto handle = static_cast<uintptr_t>(r + 1);
-      model->core().addVariable({reinterpret_cast<void*>(handle), handle},
+      model->core().addVariable({reinterpret_cast<IdkProjectItem*>(handle), handle},
                                 CellText(r, 1).toStdU16String(), CellText(r, 0).toStdU16String(),
                                 values);
     }

@@ -47,7 +47,7 @@ int TableFixture::addVariable(uintptr_t handle, const std::map<int, std::u16stri
   for (const auto& [column, value] : changes) texts[column] = value;
   std::vector<std::u16string> values(kColumnCount);
   for (const auto& [column, value] : texts) values[column] = value;
-  const VariableInterface variable{reinterpret_cast<void*>(handle), handle};
+  const VariableInterface variable{reinterpret_cast<IdkProjectItem*>(handle), handle};
   const std::u16string name = u"v" + QString::number(handle).toStdU16String();
   return model->core().addVariable(variable, name, u"/Project/Lib/" + name, values);
 }

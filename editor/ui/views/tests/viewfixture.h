@@ -91,13 +91,13 @@ class FakeModelHost : public ModelHost {
 
   std::u16string readProperty(const VariableInterface& variable,
                               const std::u16string& name) override {
-    auto found = values.find({variable.handle, name});
+    auto found = values.find({variable.m_variable, name});
     return found == values.end() ? std::u16string() : found->second;
   }
   bool writeProperty(const VariableInterface& variable, const std::u16string& name,
                      const std::u16string& text) override {
-    writes.push_back({variable.handle, name, text});
-    values[{variable.handle, name}] = text;
+    writes.push_back({variable.m_variable, name, text});
+    values[{variable.m_variable, name}] = text;
     return true;
   }
   bool commitVariable(const VariableInterface&) override {
@@ -127,7 +127,7 @@ class FakeServices : public ViewServices {
     return customBytes;
   }
   void describeDataType(const VariableInterface& variable, TopLevelWindow*) override {
-    described.push_back(variable.handle);
+    described.push_back(variable.m_variable);
   }
   void setCurrentVariablePath(const std::u16string& path) override { currentPath = path; }
   void information(QWidget*, const QString& title, const QString& text) override {

@@ -20,6 +20,8 @@
 //   IdkEnumProjectItems: Next 3, Skip 4, Reset 5, Clone 6.
 // - Completed may come on any thread, before or after Dispatch returns: the stand-in calls it
 //   from a dispatcher thread of its own (or, scripted, never, twice or late).
+// - GetParent of the nameless root at the top of a tree fails, so that folder paths start with
+//   "/" and the project's name.
 // - The variable handle of IdkVariableObject is pointer-sized and opaque (DkVariableHandle).
 // - ProjectItemInfo keeps its 52-byte layout on win32; in 64-bit builds its pointers are 8
 //   bytes and every field keeps its natural alignment, 72 bytes in all. Its size field holds
@@ -217,7 +219,7 @@ struct IdkEnumProjectItems : IUnknown {
 struct IdkProjectItem : IUnknown {
   DK_PROJECT_METHOD(GetInfo, ProjectItemInfo* out);
   DK_PROJECT_METHOD(GetName, BSTR* out);
-  // *out = the parent, counted; null for the top of the tree.
+  // *out = the parent, counted; the top of the tree (the nameless root) has none and fails.
   DK_PROJECT_METHOD(GetParent, IdkProjectItem** out);
   DK_PROJECT_METHOD(GetChildren, IdkEnumProjectItems** out);
   DK_PROJECT_METHOD(GetProject, IdkProject** out);

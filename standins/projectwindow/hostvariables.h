@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "base/dktypes.h"
 #include "coretypes/stringbase.h"
@@ -28,14 +29,37 @@ namespace dk::project {
 using HostString = kv::hbq::String;
 using VariableRef = std::uintptr_t;
 
-// {int32 count; LStrHandle element[count]} in a host handle.
-struct HostStringArrayBlock {
-  int32 count;
-  LStrHandle element[1];
-};
+// {int32 count; LStrHandle element[count]} in a host handle. On win32 the elements follow the
+// count at offset 4; in 64-bit builds they start at the next pointer boundary, offset 8. The
+// host's blocks need not be aligned for pointers, so the fields are read and written through
+// the functions below.
+struct HostStringArrayBlock;
 using HostStringArrayHandle = HostStringArrayBlock**;
-inline constexpr uint32 kHostStringArrayHeader = 4;
-static_assert(sizeof(void*) != 4 || sizeof(HostStringArrayBlock) == 8);
+inline constexpr uint32 kHostStringArrayHeader = sizeof(void*) == 4 ? 4 : 8;
+
+inline uint8* HostStringArrayBytes(HostStringArrayHandle array) {
+  return reinterpret_cast<uint8*>(*array);
+}
+inline int32 HostStringArrayCountOf(HostStringArrayHandle array) {
+  int32 count = 0;
+  if (array && *array) std::memcpy(&count, HostStringArrayBytes(array), sizeof count);
+  return count;
+}
+inline void SetHostStringArrayCount(HostStringArrayHandle array, int32 count) {
+  std::memcpy(HostStringArrayBytes(array), &count, sizeof count);
+}
+inline LStrHandle HostStringArrayElement(HostStringArrayHandle array, int32 index) {
+  LStrHandle element = nullptr;
+  std::memcpy(&element,
+              HostStringArrayBytes(array) + kHostStringArrayHeader + index * sizeof(LStrHandle),
+              sizeof element);
+  return element;
+}
+inline void SetHostStringArrayElement(HostStringArrayHandle array, int32 index,
+                                      LStrHandle element) {
+  std::memcpy(HostStringArrayBytes(array) + kHostStringArrayHeader + index * sizeof(LStrHandle),
+              &element, sizeof element);
+}
 
 // The type code of the configuration texts.
 inline constexpr uint32 kConfigTextType = 0x50323535;  // 'P255'

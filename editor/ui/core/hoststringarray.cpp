@@ -20,12 +20,10 @@ uint32 ArrayBytes(int32_t count) {
   return dk::project::kHostStringArrayHeader + static_cast<uint32>(count) * sizeof(LStrHandle);
 }
 
-LStrHandle* Elements(HostStringArrayHandle array) { return (*array)->element; }
-
 }  // namespace
 
 int32_t hostStringArrayCount(HostStringArrayHandle array) {
-  return array && *array ? (*array)->count : 0;
+  return dk::project::HostStringArrayCountOf(array);
 }
 
 void resizeHostStringArray(HostStringArrayHandle* array, int32_t size) {
@@ -36,8 +34,8 @@ void resizeHostStringArray(HostStringArrayHandle* array, int32_t size) {
   }
   int32_t old = hostStringArrayCount(*array);
   for (int32_t i = size; i < old; ++i) {
-    host::DSDisposeHandle(reinterpret_cast<UHandle>(Elements(*array)[i]));
-    Elements(*array)[i] = nullptr;
+    host::DSDisposeHandle(reinterpret_cast<UHandle>(dk::project::HostStringArrayElement(*array, i)));
+    dk::project::SetHostStringArrayElement(*array, i, nullptr);
   }
   if (!*array) {
     UHandle made = host::DSNewHClr(ArrayBytes(size));
@@ -47,38 +45,40 @@ void resizeHostStringArray(HostStringArrayHandle* array, int32_t size) {
     MgErr err = host::DSSetHSzClr(reinterpret_cast<UHandle>(*array), ArrayBytes(size));
     if (err != 0) {
       // The dropped elements are gone: the count must not name them.
-      if (size < old) (**array)->count = size;
+      if (size < old) dk::project::SetHostStringArrayCount(*array, size);
       KV_THROW(DKErrorException(err));
     }
   }
   for (int32_t i = old; i < size; ++i) {
     UHandle text = host::DSNewHClr(sizeof(int32));
     if (!text) {
-      (**array)->count = i;
+      dk::project::SetHostStringArrayCount(*array, i);
       KV_THROW(DKErrorException(kMemoryError));
     }
-    Elements(*array)[i] = reinterpret_cast<LStrHandle>(text);
+    dk::project::SetHostStringArrayElement(*array, i, reinterpret_cast<LStrHandle>(text));
   }
-  (**array)->count = size;
+  dk::project::SetHostStringArrayCount(*array, size);
 }
 
-LStrHandle& hostStringArrayAt(HostStringArrayHandle array, int32_t index) {
+LStrHandle hostStringArrayAt(HostStringArrayHandle array, int32_t index) {
   if (index < 0 || index >= hostStringArrayCount(array)) {
     KV_THROW(DKErrorException(kArgumentError, "Array index out of bounds."));
   }
-  return Elements(array)[index];
+  return dk::project::HostStringArrayElement(array, index);
 }
 
 void hostStringArrayToVector(HostStringArrayHandle array, kv::hbq::Vector<kv::hbq::String>& out) {
   int32_t count = hostStringArrayCount(array);
-  for (int32_t i = 0; i < count; ++i) out.push_back(kv::hbq::dk::StringFromLStr(Elements(array)[i]));
+  for (int32_t i = 0; i < count; ++i) {
+    out.push_back(kv::hbq::dk::StringFromLStr(dk::project::HostStringArrayElement(array, i)));
+  }
 }
 
 void disposeHostStringArray(HostStringArrayHandle* array) {
   if (!array || !*array) return;
   int32_t count = hostStringArrayCount(*array);
   for (int32_t i = 0; i < count; ++i) {
-    host::DSDisposeHandle(reinterpret_cast<UHandle>(Elements(*array)[i]));
+    host::DSDisposeHandle(reinterpret_cast<UHandle>(dk::project::HostStringArrayElement(*array, i)));
   }
   host::DSDisposeHandle(reinterpret_cast<UHandle>(*array));
   *array = nullptr;

@@ -17,7 +17,7 @@ using dk::project::HostStringArrayHandle;
 // array."; a host failure raises its code.
 void resizeHostStringArray(HostStringArrayHandle* array, int32_t size);
 // The element's handle; an index outside the array raises code 1 "Array index out of bounds.".
-LStrHandle& hostStringArrayAt(HostStringArrayHandle array, int32_t index);
+LStrHandle hostStringArrayAt(HostStringArrayHandle array, int32_t index);
 int32_t hostStringArrayCount(HostStringArrayHandle array);
 // Appends each element's bytes to out.
 void hostStringArrayToVector(HostStringArrayHandle array, kv::hbq::Vector<kv::hbq::String>& out);

@@ -29,12 +29,6 @@ void ReleaseIf(I*& p) {
   p = nullptr;
 }
 
-// Hands an interface output to the caller's place.
-template <typename I>
-void Hand(I*& from, I** to) {
-  *to = std::exchange(from, nullptr);
-}
-
 }  // namespace
 
 RequestState::~RequestState() {
@@ -126,36 +120,34 @@ HRESULT ProjectItemRequest::getInfo(ProjectItemInfo* out) {
   return m_state->result;
 }
 
-HRESULT ProjectItemRequest::getName(dk::com::BSTR* out) {
-  if (!mustDispatch()) return m_item ? m_item->GetName(out) : E_POINTER;
-  if (!dispatchAndWait(RequestKind::kGetName)) return E_FAIL;
+template <typename T, typename Direct>
+HRESULT ProjectItemRequest::run(RequestKind kind, T** out, T* RequestState::*field,
+                                Direct direct) {
+  if (!mustDispatch()) return m_item ? direct() : E_POINTER;
+  if (!dispatchAndWait(kind)) return E_FAIL;
   std::lock_guard<std::mutex> guard(m_state->lock);
-  if (out) *out = std::exchange(m_state->name, nullptr);
+  // The caller takes the output over: the state no longer frees it.
+  if (out) *out = std::exchange((*m_state).*field, nullptr);
   return m_state->result;
+}
+
+HRESULT ProjectItemRequest::getName(dk::com::BSTR* out) {
+  return run(RequestKind::kGetName, out, &RequestState::name, [&] { return m_item->GetName(out); });
 }
 
 HRESULT ProjectItemRequest::getParent(IdkProjectItem** out) {
-  if (!mustDispatch()) return m_item ? m_item->GetParent(out) : E_POINTER;
-  if (!dispatchAndWait(RequestKind::kGetParent)) return E_FAIL;
-  std::lock_guard<std::mutex> guard(m_state->lock);
-  if (out) Hand(m_state->parent, out);
-  return m_state->result;
+  return run(RequestKind::kGetParent, out, &RequestState::parent,
+             [&] { return m_item->GetParent(out); });
 }
 
 HRESULT ProjectItemRequest::getChildren(IdkEnumProjectItems** out) {
-  if (!mustDispatch()) return m_item ? m_item->GetChildren(out) : E_POINTER;
-  if (!dispatchAndWait(RequestKind::kGetChildren)) return E_FAIL;
-  std::lock_guard<std::mutex> guard(m_state->lock);
-  if (out) Hand(m_state->children, out);
-  return m_state->result;
+  return run(RequestKind::kGetChildren, out, &RequestState::children,
+             [&] { return m_item->GetChildren(out); });
 }
 
 HRESULT ProjectItemRequest::getHostObject(IdkVariableObject** out) {
-  if (!mustDispatch()) return hostObjectOf(m_item, out);
-  if (!dispatchAndWait(RequestKind::kGetHostObject)) return E_FAIL;
-  std::lock_guard<std::mutex> guard(m_state->lock);
-  if (out) Hand(m_state->hostObject, out);
-  return m_state->result;
+  return run(RequestKind::kGetHostObject, out, &RequestState::hostObject,
+             [&] { return hostObjectOf(m_item, out); });
 }
 
 bool ProjectItemRequest::commit(ProjectsInterface* adapter, const VariableInterface& variable) {

@@ -97,6 +97,10 @@ class ProjectItemRequest {
  private:
   // Dispatches kind and waits; false when the host refused.
   bool dispatchAndWait(RequestKind kind);
+  // One kind with a pointer output: directly on the item, or dispatched, the output then
+  // taken from the state's field.
+  template <typename T, typename Direct>
+  HRESULT run(RequestKind kind, T** out, T* RequestState::*field, Direct direct);
 
   IdkProjectItem* m_item;
   dk::com::CkvComPtr<IdkProject> m_project;

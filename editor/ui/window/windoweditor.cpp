@@ -6,6 +6,7 @@
 #include "editorevents.h"
 #include "editorwindow.h"
 #include "gridedit/editorseam.h"
+#include "modulepin.h"
 #include "projecteditorhost.h"
 #include "varlisttablemodel.h"
 #include "viewservices.h"
@@ -17,18 +18,25 @@ namespace {
 // The editor's objects over the process's adapter, made on the first request and kept for the
 // process: the window host, the views' services and the switch state of the kept Qt thread
 // host.
-ui::ProjectEditorHost& EditorObjects() {
-  static ui::ProjectEditorHost* const host = [] {
-    ProjectsInterface& adapter = *ProjectsInterface::instance();
-    auto* made = new ui::ProjectEditorHost(adapter);
-    static LoomhostSwitchState switchState(adapter);
+struct EditorObjectSet {
+  explicit EditorObjectSet(ProjectsInterface& adapter)
+      : host(adapter), services(adapter), switchState(adapter) {
     SetSwitchStateSource(&switchState);
-    ui::SetEditorHost(made);
-    static ui::AdapterViewServices services(adapter);
+    ui::SetEditorHost(&host);
     ui::SetViewServices(&services);
-    return made;
-  }();
-  return *host;
+  }
+  ui::ProjectEditorHost host;
+  ui::AdapterViewServices services;
+  LoomhostSwitchState switchState;
+};
+
+ui::ProjectEditorHost& EditorObjects() {
+  // From the first request on, the editor's objects and the adapter live as long as the
+  // process, and so must the code they run.
+  static const bool pinned = ui::PinEditorModule();
+  (void)pinned;
+  static EditorObjectSet* const objects = new EditorObjectSet(*ProjectsInterface::instance());
+  return objects->host;
 }
 
 class QtEditor final : public EditorSeam {

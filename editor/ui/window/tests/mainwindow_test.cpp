@@ -244,7 +244,7 @@ TEST_F(EditorWindow, FindAndReplaceWorkOnTheTableAndItsUndo) {
   ASSERT_FALSE(prompts.shown.isEmpty());
   EXPECT_EQ(prompts.shown.last().text, QStringLiteral("Made 4 replacements."));
   EXPECT_EQ(window->model()->index(3, kLevelColumn).data().toString(), QStringLiteral("High"));
-  EXPECT_EQ(host.values[{4, u"level"}], u"High");
+  EXPECT_EQ(host.values[std::make_pair(uintptr_t{4}, std::u16string(u"level"))], u"High");
   EXPECT_TRUE(window->undoAction()->isEnabled());
 
   // A step that changes nothing is not kept, and not reported as replacements.

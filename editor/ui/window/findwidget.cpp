@@ -2,7 +2,6 @@
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
-#include <QDoubleValidator>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,6 +16,7 @@
 #include <algorithm>
 
 #include "findtarget.h"
+#include "largerangespinbox.h"
 #include "propertymanager.h"
 #include "prompts.h"
 #include "uiplatform.h"
@@ -31,12 +31,6 @@ QString FromU16(const std::u16string& text) {
   return QString::fromUtf16(text.data(), static_cast<int>(text.size()));
 }
 
-// A bound whose text is not a number counts as 0.
-double BoundValue(const QLineEdit* edit) {
-  bool ok = false;
-  const double value = edit->text().toDouble(&ok);
-  return ok ? value : 0.0;
-}
 
 QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
@@ -79,9 +73,8 @@ void FindWidget::buildWidgets() {
   m_markAllButton = new QPushButton(QStringLiteral("Mark All"), this);
   m_findEdit = new QLineEdit(this);
   m_replaceEdit = new QLineEdit(this);
-  m_minEdit = new QLineEdit(this);
-  m_maxEdit = new QLineEdit(this);
-  for (QLineEdit* bound : {m_minEdit, m_maxEdit}) bound->setValidator(new QDoubleValidator(bound));
+  m_minEdit = new LargeRangeSpinBox(this);
+  m_maxEdit = new LargeRangeSpinBox(this);
   m_matchCaseBox = new QCheckBox(QStringLiteral("Match Case"), this);
   m_inSelectionBox = new QCheckBox(QStringLiteral("In Selection"), this);
   m_matchEntireCellBox = new QCheckBox(QStringLiteral("Match Entire Cell"), this);
@@ -129,7 +122,8 @@ void FindWidget::buildWidgets() {
 
   // What changes the meaning of a match starts the next Find Next afresh; Search Back, In
   // Selection and the replacement text keep the find position.
-  for (QLineEdit* edit : {m_findEdit, m_minEdit, m_maxEdit}) {
+  for (QLineEdit* edit : {m_findEdit, static_cast<QLineEdit*>(m_minEdit),
+                         static_cast<QLineEdit*>(m_maxEdit)}) {
     connect(edit, &QLineEdit::textChanged, this, &FindWidget::resetFind);
   }
   for (QCheckBox* box : {m_inRangeBox, m_matchCaseBox, m_matchEntireCellBox, m_markVariableBox}) {
@@ -261,8 +255,9 @@ FindCriteria FindWidget::criteria() const {
   c.matchEntireCell = m_matchEntireCellBox->isChecked();
   c.inSelection = m_inSelectionBox->isChecked();
   c.inRange = m_inRangeBox->isChecked();
-  c.minimum = BoundValue(m_minEdit);
-  c.maximum = BoundValue(m_maxEdit);
+  // A bound whose text is not a number counts as 0.
+  c.minimum = m_minEdit->value();
+  c.maximum = m_maxEdit->value();
   return c;
 }
 

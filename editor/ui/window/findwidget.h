@@ -17,6 +17,7 @@ class QTreeWidgetItem;
 namespace dk::gridedit::ui {
 
 class FindTarget;
+class LargeRangeSpinBox;
 class SettingsStore;
 
 class FindWidget : public QWidget {
@@ -68,8 +69,8 @@ class FindWidget : public QWidget {
   QPushButton* m_markAllButton;
   QLineEdit* m_findEdit;
   QLineEdit* m_replaceEdit;
-  QLineEdit* m_minEdit;
-  QLineEdit* m_maxEdit;
+  LargeRangeSpinBox* m_minEdit;
+  LargeRangeSpinBox* m_maxEdit;
   QCheckBox* m_matchCaseBox;
   QCheckBox* m_inSelectionBox;
   QCheckBox* m_matchEntireCellBox;

@@ -14,6 +14,7 @@
 
 #include "findtarget.h"
 #include "findwidget.h"
+#include "largerangespinbox.h"
 #include "propertymanager.h"
 #include "qtuiplatform.h"
 #include "testsupport.h"

@@ -22,11 +22,15 @@
 #include "tableitemmodel.h"
 #include "varlisttablemodel.h"
 #include "varlisttableview.h"
+#include "varprogressdialog.h"
 #include "windowsettings.h"
 
 namespace {
 
-using namespace dk::gridedit;
+using dk::gridedit::ModelHost;
+using dk::gridedit::PropertyHost;
+using dk::gridedit::PropertyManager;
+using dk::gridedit::VariableInterface;
 using namespace dk::gridedit::ui;
 
 constexpr int kProperties = 60;

@@ -23,6 +23,9 @@ namespace {
 // Built when the library loads and never destroyed, so that a late caller still finds it.
 kv::hbq::CriticalSection& gServiceLock = *new kv::hbq::CriticalSection;
 OrbelSessionHelper* gService = nullptr;
+// The service left to the system at the end of the process, still reachable from here (the
+// store must not be dropped as dead).
+OrbelSessionHelper* volatile gAbandoned = nullptr;
 
 char* AllocateLoginBuffer(std::uint32_t size) { return new (std::nothrow) char[size]; }
 void FreeLoginBuffer(char* buffer, std::uint32_t) { delete[] buffer; }
@@ -82,7 +85,7 @@ void OrbelSessionHelper::ReleaseInstance() {
 
 void OrbelSessionHelper::AbandonInstance() {
   ScopedLock guard(gServiceLock);
-  gService = nullptr;
+  if (gService) gAbandoned = std::exchange(gService, nullptr);
 }
 
 OrbelSessionHelper::OrbelSessionHelper() {

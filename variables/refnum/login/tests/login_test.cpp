@@ -53,7 +53,9 @@ TEST(CKVCStrTest, SetLengthAcceptsPositionsWithinTheBuffer) {
     EXPECT_EQ(text.SetLength(c.position), c.result) << c.position;
     EXPECT_EQ(text.Length(), c.length) << c.position;
     EXPECT_EQ(buffer[c.length], '\0') << c.position;
-    if (c.result != 0) EXPECT_STREQ(buffer, "abcde");
+    if (c.result != 0) {
+      EXPECT_STREQ(buffer, "abcde");
+    }
   }
 }
 

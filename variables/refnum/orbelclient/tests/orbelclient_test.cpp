@@ -68,6 +68,21 @@ TEST_F(OrbelClientTest, WithoutASessionMakesStartsAndStopsItsOwn) {
   EXPECT_EQ(DozaraTest_CallCount("Shutdown"), 1);
 }
 
+std::int32_t gItemsAtStop = -1;
+
+TEST_F(OrbelClientTest, ItsEndReleasesEveryItemBeforeItsSessionStops) {
+  {
+    OrbelClient client(nullptr);
+    client.Subscribe(1, Url(u"\\\\Rig7\\Plant\\Pressure"), 0);
+    client.Subscribe(2, Url(u"\\\\Rig7\\Plant\\Flow"), 0);
+    DozaraTest_SetStopHook([](kv::orbel::IOrbelSession*) {
+      gItemsAtStop = ReduvizTest_LiveItems();
+    });
+  }
+  DozaraTest_SetStopHook(nullptr);
+  EXPECT_EQ(gItemsAtStop, 0);
+}
+
 TEST_F(OrbelClientTest, HoldsItsOwnReferenceOnAHandedSession) {
   kv::orbel::IOrbelSession* session = nullptr;
   ASSERT_TRUE(orbelclient::NewOrbelSession(&session));

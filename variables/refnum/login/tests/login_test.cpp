@@ -247,6 +247,17 @@ TEST_F(LoginServiceTest, ALoginChangeReplacesTheCredentialsAndAnUnusableOneStops
   EXPECT_EQ(UserOf(DozaraTest_SessionCredentials(session)), "dave");
   EXPECT_EQ(DozaraTest_SessionState(session), kDozaraSessionLoggedIn);
 
+  // A user the security library refuses: dave's credentials go with his login.
+  THINAUTH_API(ThinauthTest_RefuseUser)("mallory");
+  DKRT_LOGIN_API(DkrtTest_SetLogin)("user:mallory", -1);
+  DKRT_LOGIN_API(DkrtTest_FireLoginChange)();
+  EXPECT_EQ(service->Credentials(), nullptr);
+  EXPECT_EQ(DozaraTest_SessionState(session), kDozaraSessionStopped);
+
+  DKRT_LOGIN_API(DkrtTest_SetLogin)("user:dave", -1);
+  DKRT_LOGIN_API(DkrtTest_FireLoginChange)();
+  EXPECT_EQ(DozaraTest_SessionState(session), kDozaraSessionLoggedIn);
+
   // A login the session refuses stops it too.
   DozaraTest_RefuseCredentials(1, kDenied);
   DKRT_LOGIN_API(DkrtTest_SetLogin)("user:erin", -1);

@@ -10,7 +10,6 @@
 #include <QMetaObject>
 #include <QTableView>
 #include <QThread>
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -43,59 +42,6 @@ const dk::com::GUID kLibraryClass = dk::com::MakeGuid("{ABC740D6-F254-4BBC-5675-
 const dk::com::GUID kEditCommand = dk::com::MakeGuid("{7533D5D9-7564-4392-BA8A-C3F1434C9D5B}");
 enum Column { kPath, kName, kVarType, kDataType, kDescription, kCount };
 constexpr int kVariables = 1000;
-
-// A project as the host's project window hands it to the provider: the stand-in project, which
-// also answers for its project item (the provider names the project by it when it goes).
-class ProjectWithItem final : public dk::project::IdkProject, public dk::project::IdkProjectItem {
- public:
-  explicit ProjectWithItem(Project* project) : m_project(project) {}
-  dk::com::HRESULT DK_STDCALL QueryInterface(const dk::com::IID& iid, void** out) override {
-    if (!out) return dk::com::E_POINTER;
-    if (iid == dk::com::IID_IUnknown || iid == dk::project::IID_IdkProject) {
-      *out = static_cast<dk::project::IdkProject*>(this);
-    } else if (iid == dk::project::IID_IdkProjectItem) {
-      *out = static_cast<dk::project::IdkProjectItem*>(this);
-    } else {
-      return m_project->QueryInterface(iid, out);
-    }
-    AddRef();
-    return dk::com::S_OK;
-  }
-  std::uint32_t DK_STDCALL AddRef() override { return ++m_refs; }
-  std::uint32_t DK_STDCALL Release() override { return --m_refs; }
-  dk::com::HRESULT DK_STDCALL GetDispatchState(dk::project::IdkDispatchState** out) override {
-    return m_project->GetDispatchState(out);
-  }
-  dk::com::HRESULT DK_STDCALL GetItemObject(const dk::project::ProjectItemInfo* record,
-                                            IUnknown** out) override {
-    return m_project->GetItemObject(record, out);
-  }
-  dk::com::HRESULT DK_STDCALL AddItemObserver(IUnknown* observer, std::uint32_t a, std::uint32_t b,
-                                              std::uint32_t* cookie) override {
-    return m_project->AddItemObserver(observer, a, b, cookie);
-  }
-  dk::com::HRESULT DK_STDCALL RemoveItemObserver(std::uint32_t cookie) override {
-    return m_project->RemoveItemObserver(cookie);
-  }
-  dk::com::HRESULT DK_STDCALL GetInfo(dk::project::ProjectItemInfo* out) override {
-    return item()->GetInfo(out);
-  }
-  dk::com::HRESULT DK_STDCALL GetName(dk::com::BSTR* out) override { return item()->GetName(out); }
-  dk::com::HRESULT DK_STDCALL GetParent(dk::project::IdkProjectItem** out) override {
-    return item()->GetParent(out);
-  }
-  dk::com::HRESULT DK_STDCALL GetChildren(dk::project::IdkEnumProjectItems** out) override {
-    return item()->GetChildren(out);
-  }
-  dk::com::HRESULT DK_STDCALL GetProject(dk::project::IdkProject** out) override {
-    return item()->GetProject(out);
-  }
-
- private:
-  dk::project::IdkProjectItem* item() { return m_project->item()->asItem(); }
-  Project* m_project;
-  std::atomic<std::uint32_t> m_refs{1};
-};
 
 template <typename F>
 F EngineFunction(const char* name) {
@@ -216,8 +162,7 @@ TEST(GrideditEndToEnd, EditVariablesOnAThousandVariables) {
   CkvComPtr<dk::project::IdkProjectProvider> projects;
   ASSERT_EQ(provider->QueryInterface(dk::project::IID_IdkProjectProvider, projects.ReceiveVoid()),
             dk::com::S_OK);
-  ProjectWithItem attached(project);
-  ASSERT_EQ(projects->AttachProject(&attached), dk::com::S_OK);
+  ASSERT_EQ(projects->AttachProject(project), dk::com::S_OK);
 
   // "Edit Variables..." on the library, from the batch command.
   CkvComPtr<pz::IpzBatchCommand> batch;
@@ -270,7 +215,7 @@ TEST(GrideditEndToEnd, EditVariablesOnAThousandVariables) {
   EXPECT_EQ(CellText(table, 10, kName), QStringLiteral("Renamed"));
 
   // The project goes: its rows go and the window, left without rows, closes.
-  ASSERT_EQ(projects->DetachProject(&attached), dk::com::S_OK);
+  ASSERT_EQ(projects->DetachProject(project), dk::com::S_OK);
   EXPECT_TRUE(WaitFor([] { return EditorTables().empty(); }, 60));
 
   provider->Terminate();

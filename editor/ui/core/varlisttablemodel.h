@@ -115,11 +115,11 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   bool setData(const ModelIndex& index, const CellValue& value, int32_t role) override;
   bool setDataInternal(const ModelIndex& index, CellValue value, int32_t role, bool deferred);
   // setData with the edit role, handing back the changes it caused.
-  bool setDataRecording(const ModelIndex& index, const CellValue& value,
+  bool setDataRecording(const ModelIndex& index, CellValue value,
                         std::vector<ChangeRecord>& changes);
   // The value into the table and, for ordinary properties, to the host: no records, no
   // dependents, no deferral.
-  bool storeCell(const ModelIndex& index, const CellValue& value);
+  bool storeCell(const ModelIndex& index, CellValue value);
   bool commitRow(int32_t row);
   CellValue cellValue(int32_t row, int32_t column) const;
   bool isColumnEmpty(int32_t column) const;
@@ -189,7 +189,12 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   std::vector<VariableInterface> m_vars;
   std::unordered_map<uintptr_t, int32_t> m_rowIndex;
   std::vector<int32_t> m_nonNullCounts;
+  // Per column, for loading: the definition, whether it is never disabled, whether its host
+  // texts show unchanged, and whether nothing (dependents, a group) follows from its cells.
+  std::vector<const PropertyInfo*> m_columnInfo;
   std::vector<bool> m_neverDisabled;
+  std::vector<bool> m_plainText;
+  std::vector<bool> m_standalone;
   std::vector<std::unique_ptr<UndoableAction>> m_undoStack;
   std::vector<std::unique_ptr<UndoableAction>> m_redoStack;
   std::vector<ChangeRecord> m_changes;

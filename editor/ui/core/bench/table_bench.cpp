@@ -205,11 +205,14 @@ size_t HeapInUse() { return mallinfo2().uordblks; }
 void BM_AddVariables(benchmark::State& state) {
   const auto& texts = HostTexts();
   for (auto _ : state) {
+    // Reading the heap's figures walks it: outside the timing.
+    state.PauseTiming();
     const size_t before = HeapInUse();
+    state.ResumeTiming();
     Table table;
-    state.counters["bytes_per_row"] = double(HeapInUse() - before) / kVariables;
     benchmark::DoNotOptimize(table.model->rowCount());
     state.PauseTiming();
+    state.counters["bytes_per_row"] = double(HeapInUse() - before) / kVariables;
     table.model.reset();
     state.ResumeTiming();
   }
@@ -220,13 +223,15 @@ BENCHMARK(BM_AddVariables)->Unit(benchmark::kMillisecond)->Iterations(2);
 void BM_CopyTextsIntoVectors(benchmark::State& state) {
   const auto& texts = HostTexts();
   for (auto _ : state) {
+    state.PauseTiming();
     const size_t before = HeapInUse();
+    state.ResumeTiming();
     std::vector<std::vector<std::u16string>> copy;
     copy.reserve(texts.size());
     for (const auto& row : texts) copy.emplace_back(row.begin(), row.end());
-    state.counters["bytes_per_row"] = double(HeapInUse() - before) / kVariables;
     benchmark::DoNotOptimize(copy.data());
     state.PauseTiming();
+    state.counters["bytes_per_row"] = double(HeapInUse() - before) / kVariables;
     copy.clear();
     copy.shrink_to_fit();
     state.ResumeTiming();
@@ -312,11 +317,14 @@ void BM_DirectHostWrites(benchmark::State& state) {
   int round = 0;
   for (auto _ : state) {
     const std::u16string value = u"edited_" + Wide(std::to_string(round++));
-    // As many writes as an edit of every row and its undo.
+    // As many writes as an edit of every row and its undo, to the same variables in the same
+    // order (the table's rows).
     for (int pass = 0; pass < 2; ++pass) {
-      for (int v = 0; v < kVariables; ++v) {
-        benchmark::DoNotOptimize(
-            table.host.adapter.writeProperty(name, Var(v), pass ? HostTexts()[size_t(v)][kEditColumn] : value));
+      for (int32_t row = 0; row < kVariables; ++row) {
+        const VariableInterface variable = table.model->variableAt(row);
+        const std::u16string& text =
+            pass ? HostTexts()[variable.m_variable - 1][kEditColumn] : value;
+        benchmark::DoNotOptimize(table.host.adapter.writeProperty(name, variable, text));
       }
     }
   }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "binding/tagbindhost.h"
+#include "login/orbelsessionhelper.h"
 #include "properties/propertytable.h"
 #include "references/taggerlibrary.h"
 #include "references/tagrefnum.h"
@@ -32,7 +33,12 @@ bool LoadTagbind() {
   }
 }
 
-void UnloadTagbind() {
+void UnloadTagbind(bool processEnding) {
+  if (processEnding) {
+    login::OrbelSessionHelper::AbandonInstance();
+  } else {
+    login::OrbelSessionHelper::ReleaseInstance();
+  }
   InstallPropertyTable(nullptr);
   InstallTaggerLibrary(nullptr);
   gPropertyTable.reset();

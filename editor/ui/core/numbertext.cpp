@@ -21,6 +21,7 @@ bool ToCLocale(const std::u16string& text, std::string& out) {
   while (begin < end && IsSpace(text[begin])) ++begin;
   while (end > begin && IsSpace(text[end - 1])) --end;
   out.clear();
+  out.reserve(end - begin);
   for (std::size_t i = begin; i < end; ++i) {
     char16_t c = text[i];
     if ((c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.') {

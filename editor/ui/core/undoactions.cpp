@@ -97,7 +97,9 @@ void EditAction::undo() {
     if (set->empty()) continue;
     for (auto record = set->rbegin(); record != set->rend(); ++record) {
       progress->step();
-      m_model->storeCell(m_model->index(record->row, record->column), record->oldValue);
+      // The records are made again by the next redo: the value can move.
+      m_model->storeCell(m_model->index(record->row, record->column),
+                         std::move(record->oldValue));
     }
     const int32_t row = set->front().row;
     // A refused commit leaves the host as it is: show what it has.

@@ -380,8 +380,8 @@ bool VarListTableModel::dependentWrite(const ModelIndex& index, CellValue value)
   return ok;
 }
 
-bool VarListTableModel::storeCell(const ModelIndex& index, const CellValue& value) {
-  return storeValue(index, value);
+bool VarListTableModel::storeCell(const ModelIndex& index, CellValue value) {
+  return storeValue(index, std::move(value));
 }
 
 bool VarListTableModel::storeValue(const ModelIndex& index, CellValue value) {
@@ -504,11 +504,11 @@ bool VarListTableModel::applyDeferredEdit(const VariableInterface& variable, int
   return now < 0 || commitRow(now);
 }
 
-bool VarListTableModel::setDataRecording(const ModelIndex& index, const CellValue& value,
+bool VarListTableModel::setDataRecording(const ModelIndex& index, CellValue value,
                                          std::vector<ChangeRecord>& changes) {
   m_changes.clear();
   m_recording = true;
-  const bool ok = setData(index, value, kEditRole);
+  const bool ok = setEditValue(index, std::move(value));
   m_recording = false;
   changes = std::move(m_changes);
   m_changes.clear();

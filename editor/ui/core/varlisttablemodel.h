@@ -115,11 +115,11 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   bool setData(const ModelIndex& index, const CellValue& value, int32_t role) override;
   bool setDataInternal(const ModelIndex& index, CellValue value, int32_t role, bool deferred);
   // setData with the edit role, handing back the changes it caused.
-  bool setDataRecording(const ModelIndex& index, const CellValue& value,
+  bool setDataRecording(const ModelIndex& index, CellValue value,
                         std::vector<ChangeRecord>& changes);
   // The value into the table and, for ordinary properties, to the host: no records, no
   // dependents, no deferral.
-  bool storeCell(const ModelIndex& index, const CellValue& value);
+  bool storeCell(const ModelIndex& index, CellValue value);
   bool commitRow(int32_t row);
   CellValue cellValue(int32_t row, int32_t column) const;
   bool isColumnEmpty(int32_t column) const;

@@ -312,11 +312,14 @@ void BM_DirectHostWrites(benchmark::State& state) {
   int round = 0;
   for (auto _ : state) {
     const std::u16string value = u"edited_" + Wide(std::to_string(round++));
-    // As many writes as an edit of every row and its undo.
+    // As many writes as an edit of every row and its undo, to the same variables in the same
+    // order (the table's rows).
     for (int pass = 0; pass < 2; ++pass) {
-      for (int v = 0; v < kVariables; ++v) {
-        benchmark::DoNotOptimize(
-            table.host.adapter.writeProperty(name, Var(v), pass ? HostTexts()[size_t(v)][kEditColumn] : value));
+      for (int32_t row = 0; row < kVariables; ++row) {
+        const VariableInterface variable = table.model->variableAt(row);
+        const std::u16string& text =
+            pass ? HostTexts()[variable.m_variable - 1][kEditColumn] : value;
+        benchmark::DoNotOptimize(table.host.adapter.writeProperty(name, variable, text));
       }
     }
   }

@@ -369,6 +369,8 @@ HRESULT Project::QueryInterface(const IID& iid, void** out) {
   if (!out) return E_POINTER;
   if (iid == IID_IUnknown || iid == IID_IdkProject) return Answer<IdkProject>(this, out);
   if (iid == IID_IdkProjectDispatch) return Answer<IdkProjectDispatch>(this, out);
+  // The project is also an item of its tree: the one whose name is the project's.
+  if (iid == IID_IdkProjectItem && m_item) return Answer<IdkProjectItem>(m_item, out);
   return E_NOINTERFACE;
 }
 

@@ -57,6 +57,15 @@ bool LoomhostSwitchState::read(int32_t& state) {
   return ReadSwitchState(m_adapter.loomhost(), state);
 }
 
+AdapterSeams& ProcessAdapterSeams() {
+  static AdapterSeams* seams = [] {
+    auto* made = new AdapterSeams(*ProjectsInterface::instance());
+    SetSwitchStateSource(&made->switchState);
+    return made;
+  }();
+  return *seams;
+}
+
 bool ProjectsInterface::isBusy() const {
   if (DeferredActionEventDispatcher::pendingCount() > 0) return true;
   if (DeferredActionEventDispatcher::isProcessing()) return true;

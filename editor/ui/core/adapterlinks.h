@@ -48,4 +48,17 @@ class LoomhostSwitchState : public SwitchStateSource {
   const ProjectsInterface& m_adapter;
 };
 
+// The three over one adapter.
+struct AdapterSeams {
+  explicit AdapterSeams(ProjectsInterface& adapter)
+      : host(adapter), notices(adapter), switchState(adapter) {}
+  AdapterModelHost host;
+  AdapterNotices notices;
+  LoomhostSwitchState switchState;
+};
+
+// The seams over the process's adapter, made on the first call, which also makes them the
+// deferred events' switch-state source; never destroyed.
+AdapterSeams& ProcessAdapterSeams();
+
 }  // namespace dk::gridedit

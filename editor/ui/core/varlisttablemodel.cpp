@@ -80,11 +80,15 @@ VarListTableModel::VarListTableModel(const PropertyManager& properties, ModelHos
     if (!propertyOf(column).childIds().empty()) text += u"\n...";
     setHeaderData(column, Orientation::Horizontal, CellValue(std::move(text)), kEditRole);
   }
-  // A column whose first default rule holds always and gives a value is never disabled.
   for (int32_t column = 0; column < columnCount(); ++column) {
-    const DependancyMap& defaults = propertyOf(column).defaults();
+    const PropertyInfo& info = propertyOf(column);
+    m_columnInfo.push_back(&info);
+    // A column whose first default rule holds always and gives a value is never disabled.
+    const DependancyMap& defaults = info.defaults();
     m_neverDisabled.push_back(defaults.ruleCount() > 0 && defaults.conditionNames(0).empty() &&
                               !defaults.ruleValue(0).isNull());
+    m_plainText.push_back(info.editorKind() != EditorKind::Boolean && !info.isHex());
+    m_standalone.push_back(info.dependents().empty() && info.parentId().empty());
   }
   m_pathColumn = properties.indexOf(u"Path");
   m_nameColumn = properties.indexOf(u"Name");
@@ -169,17 +173,14 @@ void VarListTableModel::loadValues(const VariableInterface& variable,
   m_removing = true;
   for (int32_t column = 0; column < columnCount(); ++column) {
     if (column == m_pathColumn || column == m_nameColumn) continue;
-    const PropertyInfo& info = propertyOf(column);
-    if (!info.childIds().empty()) continue;
-    if (!m_neverDisabled[static_cast<std::size_t>(column)] &&
-        info.isDisabled(VariableInfo(row, this))) {
-      continue;
-    }
     const auto at = static_cast<std::size_t>(column);
+    const PropertyInfo& info = *m_columnInfo[at];
+    if (!info.childIds().empty()) continue;
+    if (!m_neverDisabled[at] && info.isDisabled(VariableInfo(row, this))) continue;
     static const std::u16string kEmpty;
     const std::u16string& text = at < values.size() ? values[at] : kEmpty;
-    CellValue value = displayValue(column, text);
-    if (info.dependents().empty() && info.parentId().empty()) {
+    CellValue value = m_plainText[at] ? CellValue(text) : displayValue(column, text);
+    if (m_standalone[at]) {
       // Nothing follows from such a cell and nothing is written while loading: store it.
       if (cell(row, column) == value) continue;
       const bool wasNull = cell(row, column).isNull();

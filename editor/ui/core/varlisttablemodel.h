@@ -189,7 +189,12 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   std::vector<VariableInterface> m_vars;
   std::unordered_map<uintptr_t, int32_t> m_rowIndex;
   std::vector<int32_t> m_nonNullCounts;
+  // Per column, for loading: the definition, whether it is never disabled, whether its host
+  // texts show unchanged, and whether nothing (dependents, a group) follows from its cells.
+  std::vector<const PropertyInfo*> m_columnInfo;
   std::vector<bool> m_neverDisabled;
+  std::vector<bool> m_plainText;
+  std::vector<bool> m_standalone;
   std::vector<std::unique_ptr<UndoableAction>> m_undoStack;
   std::vector<std::unique_ptr<UndoableAction>> m_redoStack;
   std::vector<ChangeRecord> m_changes;

@@ -205,11 +205,14 @@ size_t HeapInUse() { return mallinfo2().uordblks; }
 void BM_AddVariables(benchmark::State& state) {
   const auto& texts = HostTexts();
   for (auto _ : state) {
+    // Reading the heap's figures walks it: outside the timing.
+    state.PauseTiming();
     const size_t before = HeapInUse();
+    state.ResumeTiming();
     Table table;
-    state.counters["bytes_per_row"] = double(HeapInUse() - before) / kVariables;
     benchmark::DoNotOptimize(table.model->rowCount());
     state.PauseTiming();
+    state.counters["bytes_per_row"] = double(HeapInUse() - before) / kVariables;
     table.model.reset();
     state.ResumeTiming();
   }
@@ -220,13 +223,15 @@ BENCHMARK(BM_AddVariables)->Unit(benchmark::kMillisecond)->Iterations(2);
 void BM_CopyTextsIntoVectors(benchmark::State& state) {
   const auto& texts = HostTexts();
   for (auto _ : state) {
+    state.PauseTiming();
     const size_t before = HeapInUse();
+    state.ResumeTiming();
     std::vector<std::vector<std::u16string>> copy;
     copy.reserve(texts.size());
     for (const auto& row : texts) copy.emplace_back(row.begin(), row.end());
-    state.counters["bytes_per_row"] = double(HeapInUse() - before) / kVariables;
     benchmark::DoNotOptimize(copy.data());
     state.PauseTiming();
+    state.counters["bytes_per_row"] = double(HeapInUse() - before) / kVariables;
     copy.clear();
     copy.shrink_to_fit();
     state.ResumeTiming();

@@ -30,8 +30,8 @@ void AdapterSettings::writeConfig(const QString& key, const QString& value) {
   m_adapter.writeConfig(key.toStdU16String(), value.toStdU16String());
 }
 
-ProjectEditorHost::ProjectEditorHost(ProjectsInterface& adapter)
-    : m_adapter(adapter), m_modelHost(adapter), m_notices(adapter), m_settings(adapter) {}
+ProjectEditorHost::ProjectEditorHost(ProjectsInterface& adapter, AdapterSeams& seams)
+    : m_adapter(adapter), m_seams(seams), m_settings(adapter) {}
 
 const PropertyManager& ProjectEditorHost::properties() {
   return PropertyManager::instance(m_adapter);

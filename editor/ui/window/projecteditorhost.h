@@ -23,11 +23,12 @@ class AdapterSettings : public SettingsStore {
 
 class ProjectEditorHost : public EditorHost, public WindowGate {
  public:
-  explicit ProjectEditorHost(ProjectsInterface& adapter);
+  // The table models' host and the notices are the process's seams over the adapter.
+  ProjectEditorHost(ProjectsInterface& adapter, AdapterSeams& seams);
 
   // EditorHost
   const PropertyManager& properties() override;
-  ModelHost& modelHost() override { return m_modelHost; }
+  ModelHost& modelHost() override { return m_seams.host; }
   SettingsStore& settings() override { return m_settings; }
   void registerModel(VarListTableModel* model) override;
   void unregisterModel(VarListTableModel* model) override;
@@ -43,12 +44,11 @@ class ProjectEditorHost : public EditorHost, public WindowGate {
   void setLoomhost(ILoomhost* loomhost) override { m_adapter.setLoomhost(loomhost); }
 
   ProjectsInterface& adapter() { return m_adapter; }
-  ProjectNotices& notices() { return m_notices; }
+  ProjectNotices& notices() { return m_seams.notices; }
 
  private:
   ProjectsInterface& m_adapter;
-  AdapterModelHost m_modelHost;
-  AdapterNotices m_notices;
+  AdapterSeams& m_seams;
   AdapterSettings m_settings;
 };
 

@@ -15,19 +15,17 @@ namespace dk::gridedit {
 
 namespace {
 
-// The editor's objects over the process's adapter, made on the first request and kept for the
-// process: the window host, the views' services and the switch state of the kept Qt thread
-// host.
+// The editor's objects over the process's adapter and its seams (which also install the
+// switch-state source), made on the first request and kept for the process: the window host
+// and the views' services.
 struct EditorObjectSet {
   explicit EditorObjectSet(ProjectsInterface& adapter)
-      : host(adapter), services(adapter), switchState(adapter) {
-    SetSwitchStateSource(&switchState);
+      : host(adapter, ProcessAdapterSeams()), services(adapter) {
     ui::SetEditorHost(&host);
     ui::SetViewServices(&services);
   }
   ui::ProjectEditorHost host;
   ui::AdapterViewServices services;
-  LoomhostSwitchState switchState;
 };
 
 ui::ProjectEditorHost& EditorObjects() {

@@ -73,6 +73,16 @@ std::vector<QTableView*> EditorTables() {
   return tables;
 }
 
+// Editor windows that still exist, shown or not (a closed window is deleted later).
+int EditorWindowsLeft() {
+  int left = 0;
+  OnQtThread([&] {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->windowTitle() == QLatin1String("Tagsheet")) ++left;
+  });
+  return left;
+}
+
 template <typename Condition>
 bool WaitFor(Condition condition, int seconds = 120) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -217,6 +227,9 @@ TEST(GrideditEndToEnd, EditVariablesOnAThousandVariables) {
   // The project goes: its rows go and the window, left without rows, closes.
   ASSERT_EQ(projects->DetachProject(project), dk::com::S_OK);
   EXPECT_TRUE(WaitFor([] { return EditorTables().empty(); }, 60));
+  // The Qt thread outlives the test: the window must be gone before the process ends and
+  // takes the platform's statics with it.
+  EXPECT_TRUE(WaitFor([] { return EditorWindowsLeft() == 0; }, 60));
 
   provider->Terminate();
   site->Release();

@@ -1,0 +1,75 @@
+// The registry of value-change managers. Managers are made under its lock, but never
+// destroyed under it: a manager's client may wait for the networking threads, whose
+// callbacks wait for this lock.
+#include "notifications/diagramevents.h"
+
+#include <utility>
+#include <vector>
+
+#include "exceptions/exceptions.h"
+#include "login/orbelsessionhelper.h"
+
+namespace kv::dkhbq::refnum {
+
+namespace ex = kv::hbq::exception;
+using kv::hbq::RefPtr;
+
+namespace {
+
+DiagramEvents gDiagramEvents;
+
+}  // namespace
+
+DiagramEvents& TheDiagramEvents() { return gDiagramEvents; }
+kv::hbq::CriticalSection& GetDiagramEventsLock() { return gDiagramEvents.Lock(); }
+
+DiagramEvents::~DiagramEvents() {
+  std::vector<RefPtr<ValueChangeEventManager>> left;
+  {
+    kv::hbq::ScopedLock guard(lock_);
+    for (auto& [eventRef, manager] : managers_) {
+      manager->Withdraw();
+      left.push_back(std::move(manager));
+    }
+    managers_.clear();
+  }
+}
+
+void DiagramEvents::Enable(std::uint32_t eventRef) {
+  kv::hbq::ScopedLock guard(lock_);
+  // An existing manager stays; none is made to be thrown away again.
+  if (managers_.count(eventRef)) return;
+  // The manager registers with the host's cleanup while it is made; a clean-up called then
+  // waits for this lock before it can disable it.
+  RefPtr<ValueChangeEventManager> made(new ValueChangeEventManager(eventRef));
+  managers_.emplace(eventRef, std::move(made));
+}
+
+RefPtr<ValueChangeEventManager> DiagramEvents::Find(std::uint32_t eventRef) {
+  kv::hbq::ScopedLock guard(lock_);
+  auto found = managers_.find(eventRef);
+  if (found == managers_.end()) throw ex::ThrownFrom(ex::NotFound(), "DiagramEvents", 108);
+  return found->second;
+}
+
+void DiagramEvents::Disable(std::uint32_t eventRef) {
+  kv::hbq::ScopedLock guard(lock_);
+  auto found = managers_.find(eventRef);
+  if (found != managers_.end()) {
+    RefPtr<ValueChangeEventManager> taken = std::move(found->second);
+    managers_.erase(found);
+    // Off the host's cleanup before the registry's reference goes: a clean-up then never
+    // finds a manager whose last reference is being dropped.
+    taken->Withdraw();
+    kv::hbq::ScopedUnlock unlocked(lock_);
+    taken = RefPtr<ValueChangeEventManager>();
+  }
+  if (managers_.empty()) kv::dkhbq::login::OrbelSessionHelper::ReleaseInstance();
+}
+
+std::size_t DiagramEvents::Count() {
+  kv::hbq::ScopedLock guard(lock_);
+  return managers_.size();
+}
+
+}  // namespace kv::dkhbq::refnum

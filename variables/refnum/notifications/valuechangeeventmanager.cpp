@@ -44,8 +44,8 @@ void ValueChangeEventManager::Deliver(std::int32_t id) {
   DeliverSamples(
       drain_,
       [&](ValueSample& sample) {
-        client_.ReadItemValue(id, sample.flags, sample.value, sample.status, sample.extra,
-                              sample.time);
+        client_.ReadItemValue(id, &sample.flags, &sample.value, sample.status, &sample.extra,
+                              &sample.time);
       },
       [&](const ValueSample& sample) {
         Post(id, sample);
@@ -65,7 +65,9 @@ void ValueChangeEventManager::ReleaseAfterCleanUp() {
   if (count.Decrement() == 0) delete this;
 }
 
-void ValueChangeEventManager::OnValueChange(std::uint32_t userData, std::int32_t id) {
+void ValueChangeEventManager::OnValueChange(std::uint32_t userData, std::int32_t id,
+                                            std::uint32_t, std::uint32_t, std::uint32_t,
+                                            std::uint32_t, std::uint32_t, const AbsTime&) {
   try {
     kv::hbq::ScopedLock guard(GetDiagramEventsLock());
     kv::hbq::RefPtr<ValueChangeEventManager> manager;

@@ -40,8 +40,11 @@ class ValueChangeEventManager : public kv::hbq::RefCountedThreadSafePolicy,
   void RetainForCleanUp() override;
   void ReleaseAfterCleanUp() override;
 
-  // The receiver's value callback, on a networking thread.
-  static void OnValueChange(std::uint32_t userData, std::int32_t id);
+  // The receiver's value callback, on a networking thread; only the id and the user data are
+  // used.
+  static void OnValueChange(std::uint32_t userData, std::int32_t id, std::uint32_t,
+                            std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
+                            const AbsTime&);
 
  private:
   std::uint32_t eventRef_;

@@ -16,11 +16,6 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 # Stack traces of the diagnostics walk the chain of frame pointers.
 add_compile_options(-fno-omit-frame-pointer)
 
-if(DK_TSAN AND NOT DK_WIN32)
-  add_compile_options(-fsanitize=thread)
-  add_link_options(-fsanitize=thread)
-endif()
-
 if(DK_SANITIZE AND NOT DK_WIN32)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

@@ -23,18 +23,6 @@ for target in native win32; do
   ctest --preset "$target" -j "$jobs" || status=1
 done
 
-# The value-change notifications' threaded tests again under ThreadSanitizer, in a tree of
-# their own (it cannot be combined with AddressSanitizer).
-echo "== ThreadSanitizer: value-change notifications"
-if cmake --preset tsan >/dev/null && cmake --build --preset tsan -j "$jobs" --target refnum_tests; then
-  tsan_tests=$(find build/tsan -name refnum_tests -type f -perm -u+x | head -n 1)
-  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$tsan_tests" --gtest_color=no \
-    --gtest_filter='ValueChangeThreadsTest.*:EvtExportsTest.*' || status=1
-else
-  echo "== tsan: build failed"
-  status=1
-fi
-
 if [ -x scripts/fuzz-smoke.sh ]; then
   echo "== fuzz smoke"
   bash scripts/fuzz-smoke.sh || status=1

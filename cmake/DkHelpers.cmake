@@ -21,6 +21,11 @@ if(DK_SANITIZE AND NOT DK_WIN32)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(DK_TSAN AND NOT DK_WIN32)
+  add_compile_options(-fsanitize=thread)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # dk_sources(<out-var> <dir>...): the .cpp files of each folder, with the platform files
 # (*_win32.cpp / *_posix.cpp) of the other platform left out. Tests live in tests/ below.
 function(dk_sources out)
@@ -45,6 +50,26 @@ function(dk_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} dk_gtest_main)
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES TIMEOUT 1200)
+endfunction()
+
+# dk_tsan_test(<name> SOURCES <files...> LIBS <libs...> [FILTER <gtest filter>]): a GoogleTest
+# executable for thread-safety cases, built and run (label "tsan") only in the ThreadSanitizer
+# tree; keep its cases few and quick.
+function(dk_tsan_test name)
+  if(NOT DK_TSAN OR DK_WIN32)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "FILTER" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} dk_gtest_main)
+  set(filter)
+  if(T_FILTER)
+    set(filter "--gtest_filter=${T_FILTER}")
+  endif()
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no ${filter})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS tsan
+                       ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
+  set_property(GLOBAL APPEND PROPERTY DK_TSAN_TARGETS ${name})
 endfunction()
 
 # dk_test_sources(<out-var> <dir>...): test files in <dir>/tests, platform-filtered.

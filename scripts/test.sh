@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds both targets and runs every test: native under AddressSanitizer and
-# UndefinedBehaviorSanitizer, win32 under Wine; then a short fuzz run. Prints ctest's summaries.
+# UndefinedBehaviorSanitizer, win32 under Wine; the thread-safety tests natively under
+# ThreadSanitizer; then a short fuzz run. Prints ctest's summaries.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,6 +23,13 @@ for target in native win32; do
   echo "== testing $target"
   ctest --preset "$target" -j "$jobs" || status=1
 done
+
+echo "== building and testing tsan"
+if build tsan; then
+  ctest --preset tsan -j "$jobs" --no-tests=ignore || status=1
+else
+  echo "== tsan: build failed"; status=1
+fi
 
 if [ -x scripts/fuzz-smoke.sh ]; then
   echo "== fuzz smoke"

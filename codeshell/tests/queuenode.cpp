@@ -1,7 +1,7 @@
 // The simulated queue program.
 #include "queuenode.h"
 
-#include <utility>
+#include <atomic>
 
 namespace dk::codeshell::testing {
 namespace {
@@ -9,12 +9,13 @@ namespace {
 using RunQueue = MgErr(uint16*, int32*, uint32*, LStrHandle*, int32*, int32*, int32*, int32*, int32*, LStrHandle*,
                        rt::Array1DHandle<LStrHandle>*);
 
-int32 gArmedSkip = -1;
+// Armed by one test thread, taken by whichever call comes next on any thread.
+std::atomic<int32> gArmedSkip{-1};
 
 }  // namespace
 
-void FailDuringNextCall(int32 skip) { gArmedSkip = skip; }
-int32 TakeArmedSkip() { return std::exchange(gArmedSkip, -1); }
+void FailDuringNextCall(int32 skip) { gArmedSkip.store(skip); }
+int32 TakeArmedSkip() { return gArmedSkip.exchange(-1); }
 
 const LoadedModule& QueueModule() { return Module(QUEUE_FILE); }
 

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "binding/tagbindhost.h"
+#include "login/orbelsessionhelper.h"
+#include "notifications/diagramevents.h"
 #include "properties/propertytable.h"
 #include "references/taggerlibrary.h"
 #include "references/tagrefnum.h"
@@ -32,7 +34,14 @@ bool LoadTagbind() {
   }
 }
 
-void UnloadTagbind() {
+void UnloadTagbind(bool processEnding) {
+  // The value-change managers go before the login service whose session they share.
+  TheDiagramEvents().DisableAll(processEnding);
+  if (processEnding) {
+    login::OrbelSessionHelper::AbandonInstance();
+  } else {
+    login::OrbelSessionHelper::ReleaseInstance();
+  }
   InstallPropertyTable(nullptr);
   InstallTaggerLibrary(nullptr);
   gPropertyTable.reset();

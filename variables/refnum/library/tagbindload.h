@@ -6,6 +6,8 @@ namespace kv::dkhbq::refnum {
 // Loads the tag-configuration library, then builds the property table, and installs both.
 // False, with nothing installed, when the library or one of its entries is missing.
 bool LoadTagbind();
-void UnloadTagbind();
+// At the end of the process (processEnding) other modules may be gone already: what Tagbind
+// holds of them is left to the system instead of being released into them.
+void UnloadTagbind(bool processEnding);
 
 }  // namespace kv::dkhbq::refnum

@@ -13,6 +13,8 @@ __attribute__((constructor)) void LoadLibraryState() {
   }
 }
 
-__attribute__((destructor)) void UnloadLibraryState() { kv::dkhbq::refnum::UnloadTagbind(); }
+// A shared object's destructor cannot tell an unload from the end of the process; both
+// release what Tagbind holds.
+__attribute__((destructor)) void UnloadLibraryState() { kv::dkhbq::refnum::UnloadTagbind(false); }
 
 }  // namespace

@@ -3,12 +3,13 @@
 
 #include "library/tagbindload.h"
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
   switch (reason) {
     case DLL_PROCESS_ATTACH:
       return kv::dkhbq::refnum::LoadTagbind() ? TRUE : FALSE;
     case DLL_PROCESS_DETACH:
-      kv::dkhbq::refnum::UnloadTagbind();
+      // A reserved pointer means the process is ending, with other modules detached already.
+      kv::dkhbq::refnum::UnloadTagbind(reserved != nullptr);
       return TRUE;
     default:
       return TRUE;

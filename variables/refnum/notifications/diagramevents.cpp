@@ -14,25 +14,36 @@ namespace kv::dkhbq::refnum {
 namespace ex = kv::hbq::exception;
 using kv::hbq::RefPtr;
 
+DiagramEvents& TheDiagramEvents() {
+  // Never destroyed: the library's unload empties it (DisableAll), and whatever runs after the
+  // static destructors still finds it.
+  static DiagramEvents* const registry = new DiagramEvents;
+  return *registry;
+}
+
+kv::hbq::CriticalSection& GetDiagramEventsLock() { return TheDiagramEvents().Lock(); }
+
 namespace {
 
-DiagramEvents gDiagramEvents;
+// Made when the library is loaded.
+[[maybe_unused]] DiagramEvents& gRegistryAtLoad = TheDiagramEvents();
 
 }  // namespace
 
-DiagramEvents& TheDiagramEvents() { return gDiagramEvents; }
-kv::hbq::CriticalSection& GetDiagramEventsLock() { return gDiagramEvents.Lock(); }
+DiagramEvents::~DiagramEvents() { DisableAll(false); }
 
-DiagramEvents::~DiagramEvents() {
-  std::vector<RefPtr<ValueChangeEventManager>> left;
+void DiagramEvents::DisableAll(bool processEnding) {
+  std::vector<RefPtr<ValueChangeEventManager>> taken;
   {
     kv::hbq::ScopedLock guard(lock_);
     for (auto& [eventRef, manager] : managers_) {
-      manager->Withdraw();
-      left.push_back(std::move(manager));
+      if (!processEnding) manager->Withdraw();
+      taken.push_back(std::move(manager));
     }
     managers_.clear();
   }
+  // Kept for good: their destruction would call into the libraries of an ending process.
+  if (processEnding) new std::vector<RefPtr<ValueChangeEventManager>>(std::move(taken));
 }
 
 void DiagramEvents::Enable(std::uint32_t eventRef) {

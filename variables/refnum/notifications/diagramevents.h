@@ -17,7 +17,7 @@ class DiagramEvents {
   DiagramEvents() = default;
   DiagramEvents(const DiagramEvents&) = delete;
   DiagramEvents& operator=(const DiagramEvents&) = delete;
-  // Disables every manager still registered.
+  // Lets go of every manager still registered.
   virtual ~DiagramEvents();
 
   // A manager for eventRef, unless one is registered already (which stays).
@@ -28,6 +28,10 @@ class DiagramEvents {
   // login service is released. An eventRef without a manager is no error.
   void Disable(std::uint32_t eventRef);
 
+  // Takes every manager out (at unload). While the process ends they are left as they are:
+  // their clients' libraries may be detached already, and nothing may call into them.
+  void DisableAll(bool processEnding);
+
   kv::hbq::CriticalSection& Lock() { return lock_; }
   std::size_t Count();
 
@@ -36,7 +40,7 @@ class DiagramEvents {
   std::map<std::uint32_t, kv::hbq::RefPtr<ValueChangeEventManager>> managers_;
 };
 
-// The process's registry, made when the library is loaded.
+// The process's registry, made when the library is loaded and emptied when it is unloaded.
 DiagramEvents& TheDiagramEvents();
 kv::hbq::CriticalSection& GetDiagramEventsLock();
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "orbel.h"
 #include "time/absolutetime.h"
 #include "vardata/vardata.h"
 
@@ -13,12 +14,10 @@ using kv::hbq::AbsTime;
 using kv::hbq::VarData;
 
 // Which parts a read wrote.
-enum : std::uint32_t {
-  kReadValue = 1,
-  kReadStatus = 2,
-  kReadTime = 4,
-  kReadExtra = 8,
-};
+using kv::orbel::kReadExtra;
+using kv::orbel::kReadStatus;
+using kv::orbel::kReadTime;
+using kv::orbel::kReadValue;
 
 struct ValueSample {
   std::uint32_t flags = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <thread>
 #include <vector>
@@ -36,11 +37,12 @@ TEST(ValueChangeThreadsTest, EnablingAndDisablingWhileValuesArrive) {
   std::atomic<bool> stop{false};
   std::atomic<int> failures{0};
 
-  // Values keep arriving for every id any thread subscribes.
+  // Values keep arriving for every id any thread subscribes, in bursts a little apart: a
+  // drain loop holds the registry lock for as long as its item keeps bringing new samples.
   std::thread feeder([&] {
-    while (!stop) {
+    for (int burst = 0; burst < 2000 && !stop; ++burst) {
       for (int32_t id = 1; id <= 3; ++id) testing::Queue(id, {{double(id)}, {id + 0.5}}, true);
-      std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
   });
   std::vector<std::thread> threads;

@@ -43,9 +43,9 @@ std::int32_t Cleanup::Procedure(void* data) {
   try {
     request->CleanUp();
   } catch (const ex::Exception& e) {
-    ex::ReportUnexpectedException(e, "Cleanup", 61);
+    ex::ReportUnexpectedException(e, "Cleanup", __LINE__);
   } catch (const std::exception& e) {
-    ex::ReportUnexpectedStdException(e, "Cleanup", 61);
+    ex::ReportUnexpectedStdException(e, "Cleanup", __LINE__);
   }
   // May destroy the request and with it this object.
   request->ReleaseAfterCleanUp();

@@ -1,4 +1,4 @@
-// The host's value types of FlexData values.
+// The host's value types of FlexData values, and the post of one value change.
 #include "notifications/valuechangeevent.h"
 
 #include <exception>

@@ -86,4 +86,25 @@ int32 DkrtTest_ClientName(int32 index, char* text, int32 length);
 int32 DkrtTest_ClientNameCount();
 int32 DkrtTest_LiveClients();
 
+// The shared-variable store behind the kv_variable_ functions. A new variable with the name
+// (variable type "Network-Published", valid, no attributes); its handle.
+std::uintptr_t DkrtTest_NewVariable(const char* name);
+// A field of the variable: "name", "varType", "dataType", "attr:<name>" or "pack:<name>" (0
+// when enabled). Answers the length (copying at most size bytes), -1 when there is none.
+int32 DkrtTest_VariableText(std::uintptr_t variable, const char* field, char* out, int32 size);
+// Sets a field (for attributes and packs a negative length removes it).
+void DkrtTest_SetVariableText(std::uintptr_t variable, const char* field, const char* bytes,
+                              int32 length);
+// What kv_variable_ValidateAttributes gives: the valid flag, its result and a text (none when
+// empty).
+void DkrtTest_SetValidation(std::uintptr_t variable, int32 valid, int32 result, const char* text);
+// Successful kv_variable_VariableToPropertyBag calls for the variable, and the last bag given.
+int32 DkrtTest_PropertyBagCommits(std::uintptr_t variable);
+void* DkrtTest_LastPropertyBag();
+// The first two lists of kv_variable_GetFeaturePackNames, one name a line.
+void DkrtTest_SetFeaturePackLists(const char* first, const char* second);
+// Configuration texts kept by CfgWrite and given by CfgGetDefault ('P255').
+int32 DkrtTest_ConfigText(const char* key, char* out, int32 size);
+void DkrtTest_SetConfigText(const char* key, const char* value);
+
 }  // extern "C"

@@ -18,6 +18,7 @@
 #include "memory/memory.h"
 #include "recorder.h"
 #include "strings/lstr.h"
+#include "variablestore.h"
 
 using kv::hbq::dk::host::CleanupProc;
 using kv::hbq::dk::host::DkVariant;
@@ -191,6 +192,7 @@ void* CreateDKClassInstance(int32 classNumber) {
 
 void DkrtTest_Reset() {
   dkrt::ResetRecorder();
+  dkrt::ResetVariableStore();
   EngineState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
   s.errorTexts.clear();

@@ -125,7 +125,8 @@ struct IOrbelItemValue : IUnknown {
 
 // The libraries' entries. DOZARA.dll exports its start-up by ordinal 2 and its shut-down by
 // ordinal 1, and "_NewOrbelSession@4"; REDUVIZ.dll exports "_NewOrbelRealTime@12". Elsewhere
-// than on Windows they are exported under the plain names below.
+// than on Windows they are exported as DozaraStartup, DozaraShutdown, NewOrbelSession and
+// NewOrbelRealTime.
 using NewOrbelSessionFn = bool DK_STDCALL(IOrbelSession** session);
 // One reference to a new real-time object that calls receiver; the session may be null.
 using NewOrbelRealTimeFn = HRESULT DK_STDCALL(IOrbelSession* session,

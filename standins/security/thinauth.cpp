@@ -22,6 +22,7 @@ struct LibraryState {
   std::int32_t failLoads = 0;
   std::int32_t loads = 0;
   std::int32_t lastLoadLength = -1;
+  std::string refusedUser;
   std::atomic<std::int32_t> live{0};
 };
 
@@ -61,8 +62,10 @@ class Credentials final : public Counted<thinauth::ICredentials> {
 
   void Load(const char*& first, const char* end) override {
     LibraryState& s = State();
+    std::string refused;
     {
       std::lock_guard<std::mutex> guard(s.lock);
+      refused = s.refusedUser;
       ++s.loads;
       s.lastLoadLength = static_cast<std::int32_t>(end - first);
       if (s.failLoads > 0) {
@@ -77,7 +80,9 @@ class Credentials final : public Counted<thinauth::ICredentials> {
         KV_THROW(ex::DeserializationError());
       }
       user = text.substr(sizeof kUserPrefix - 1, text.find(';') - (sizeof kUserPrefix - 1));
-      if (user.empty() || user.find('\0') != std::string::npos) KV_THROW(ex::DeserializationError());
+      if (user.empty() || user.find('\0') != std::string::npos || user == refused) {
+        KV_THROW(ex::DeserializationError());
+      }
     }
     std::lock_guard<std::mutex> guard(lock_);
     kind_ = kUser;
@@ -156,6 +161,13 @@ void ThinauthTest_Reset() {
   s.failLoads = 0;
   s.loads = 0;
   s.lastLoadLength = -1;
+  s.refusedUser.clear();
+}
+
+void ThinauthTest_RefuseUser(const char* user) {
+  LibraryState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.refusedUser = user ? user : "";
 }
 
 void ThinauthTest_SetEntryAnswer(std::int32_t answer) {

@@ -18,6 +18,8 @@ enum : std::int32_t {
 // Forgets counts and scripts.
 void ThinauthTest_Reset();
 void ThinauthTest_SetEntryAnswer(std::int32_t answer);
+// Logins of this user do not load from now on (DeserializationError); null: every user loads.
+void ThinauthTest_RefuseUser(const char* user);
 // The next count loads raise a standard exception instead of reading.
 void ThinauthTest_FailLoads(std::int32_t count);
 // The number of loads since the last reset and the byte count of the last one.

@@ -9,13 +9,22 @@
 #include <vector>
 
 #include "datatypes.h"
+#include "projectwindow/dkproject.h"
 
 namespace dk::gridedit {
 
-// A variable of a project: the project item (opaque here) and the host's variable handle.
+using dk::project::IdkProjectItem;
+
+// A variable of a project: the project item and the host's variable handle; a copy holds no
+// references. A pair whose item is null stands for no variable.
 struct VariableInterface {
-  void* item = nullptr;
-  uintptr_t handle = 0;
+  IdkProjectItem* m_projItem = nullptr;
+  uintptr_t m_variable = 0;
+
+  // Both check that the pair names a variable.
+  IdkProjectItem* projectItem() const;
+  uintptr_t variableHandle() const;
+  bool isNull() const { return m_projItem == nullptr; }
 };
 
 // The host's shared-variable functions. Narrow texts are bytes in the ANSI code page; a result
@@ -33,8 +42,24 @@ class VariableFunctions {
   virtual int32_t isFeaturePackEnabled(uintptr_t handle, const Bytes& pack, uint8_t& flag) = 0;
   virtual int32_t setFeaturePack(uintptr_t handle, const Bytes& pack) = 0;
   virtual int32_t unsetFeaturePack(uintptr_t handle, const Bytes& pack) = 0;
-  // The project item's current name.
-  virtual std::u16string itemName(const VariableInterface& variable) = 0;
+  virtual int32_t setName(uintptr_t handle, const Bytes& name) = 0;
+  // Copies the listed properties into the item's property bag.
+  virtual int32_t variableToPropertyBag(uintptr_t handle, dk::com::IUnknown* bag,
+                                        const std::vector<int32_t>& ids) = 0;
+  // valid: nonzero when the variable's attributes agree; any text the host gives is disposed.
+  virtual int32_t validateAttributes(uintptr_t handle, int32_t& valid) = 0;
+  // The host's first two lists: the variable-type names and the feature packs, as bytes.
+  virtual int32_t featurePackNames(std::vector<Bytes>& first, std::vector<Bytes>& second) = 0;
+};
+
+// The host's configuration texts ('P255'), keys and values as Pascal texts (a length byte and
+// at most 255 bytes).
+class HostConfig {
+ public:
+  virtual ~HostConfig() = default;
+  // 0 when found: value then holds the stored Pascal text.
+  virtual int32_t read(const uint8_t* key, uint8_t (&value)[256]) = 0;
+  virtual int32_t write(const uint8_t* key, const uint8_t* value) = 0;
 };
 
 // An opened host program: inputs and outputs by terminal number.

@@ -32,6 +32,7 @@ struct LibraryState {
   std::int32_t refuseCount = 0;
   HRESULT refuseResult = 0;
   std::int32_t startupBalance = 0;
+  void (*stopHook)(IOrbelSession*) = nullptr;
 };
 
 LibraryState& State() {
@@ -84,6 +85,13 @@ class Session final : public IOrbelSession, public IOrbelSessionSecurity {
   }
   HRESULT DK_STDCALL Stop() override {
     Count("Stop");
+    void (*hook)(IOrbelSession*) = nullptr;
+    {
+      LibraryState& s = State();
+      std::lock_guard<std::mutex> guard(s.lock);
+      hook = s.stopHook;
+    }
+    if (hook) hook(this);
     std::lock_guard<std::mutex> guard(lock_);
     state_ = kDozaraSessionStopped;
     return dk::com::S_OK;
@@ -179,6 +187,7 @@ void DozaraTest_Reset() {
   s.failNewSession = 0;
   s.securityInterface = true;
   s.refuseCount = 0;
+  s.stopHook = nullptr;
 }
 
 std::int32_t DozaraTest_CallCount(const char* name) {
@@ -205,6 +214,12 @@ void DozaraTest_RefuseCredentials(std::int32_t count, std::int32_t result) {
   std::lock_guard<std::mutex> guard(s.lock);
   s.refuseCount = count;
   s.refuseResult = result;
+}
+
+void DozaraTest_SetStopHook(void (*hook)(IOrbelSession* session)) {
+  LibraryState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.stopHook = hook;
 }
 
 std::int32_t DozaraTest_LiveSessions() {

@@ -28,6 +28,8 @@ void DozaraTest_FailNewSession(std::int32_t count);
 void DozaraTest_SetSecurityInterface(std::int32_t present);
 // The next count SetCredentials calls refuse with result (a negative HRESULT).
 void DozaraTest_RefuseCredentials(std::int32_t count, std::int32_t result);
+// A function called at every Stop of a session, before it stops (null: none).
+void DozaraTest_SetStopHook(void (*hook)(kv::orbel::IOrbelSession* session));
 // Sessions not yet destroyed, and the start-ups not yet matched by a shut-down.
 std::int32_t DozaraTest_LiveSessions();
 std::int32_t DozaraTest_StartupBalance();

@@ -35,6 +35,7 @@ class LibraryInterface {
   ~LibraryInterface() { Reset(); }
 
   I* Get() const { return interface_; }
+  const kv::hbq::osdep::SharedLibrary* Library() const { return library_.get(); }
   I* operator->() const { return interface_; }
   explicit operator bool() const { return interface_ != nullptr; }
 

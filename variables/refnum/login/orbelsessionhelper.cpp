@@ -23,6 +23,9 @@ namespace {
 // Built when the library loads and never destroyed, so that a late caller still finds it.
 kv::hbq::CriticalSection& gServiceLock = *new kv::hbq::CriticalSection;
 OrbelSessionHelper* gService = nullptr;
+// The service left to the system at the end of the process, still reachable from here (the
+// store must not be dropped as dead).
+OrbelSessionHelper* volatile gAbandoned = nullptr;
 
 char* AllocateLoginBuffer(std::uint32_t size) { return new (std::nothrow) char[size]; }
 void FreeLoginBuffer(char* buffer, std::uint32_t) { delete[] buffer; }
@@ -50,6 +53,21 @@ class LoginBuffer {
  private:
   std::uint32_t size_;
   char* bytes_;
+};
+
+// One reference to a counted object of the security library, released at the end of a scope.
+template <class I>
+class Held {
+ public:
+  explicit Held(I* object) : object_(object) {}
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  ~Held() { object_->Release(); }
+  I* Get() const { return object_; }
+  I* operator->() const { return object_; }
+
+ private:
+  I* object_;
 };
 
 template <class I>
@@ -82,7 +100,7 @@ void OrbelSessionHelper::ReleaseInstance() {
 
 void OrbelSessionHelper::AbandonInstance() {
   ScopedLock guard(gServiceLock);
-  gService = nullptr;
+  if (gService) gAbandoned = std::exchange(gService, nullptr);
 }
 
 OrbelSessionHelper::OrbelSessionHelper() {
@@ -118,43 +136,38 @@ OrbelSessionHelper::~OrbelSessionHelper() {
 }
 
 thinauth::ICredentials* OrbelSessionHelper::ReadLogin() {
-  thinauth::ICredentials* reader = nullptr;
-  library_->NewCredentials(&reader);
-  if (!reader) return nullptr;
-  thinauth::ICredentials* read = nullptr;
+  thinauth::ICredentials* made = nullptr;
+  library_->NewCredentials(&made);
+  if (!made) return nullptr;
+  Held<thinauth::ICredentials> reader(made);
   if (!loginSource_) {
     thinauth::ICredentialSource* source = nullptr;
     library_->GetDefaultSource(&source, 0);
-    if (source) {
-      source->GetCredentials(&read);
-      source->Release();
-    }
-    reader->Release();
-    return read;
+    if (!source) return nullptr;
+    Held<thinauth::ICredentialSource> held(source);
+    thinauth::ICredentials* defaults = nullptr;
+    source->GetCredentials(&defaults);
+    return defaults;
   }
   try {
     std::uint32_t length = 0;
-    if (loginSource_->GetLoginLength(&length) == 0 && length != UINT32_MAX) {
-      LoginBuffer buffer(length + 1);
-      CKVCStr text(buffer.Bytes(), length);
-      if (loginSource_->GetLoginText(&text) == 0) {
-        const char* first = buffer.Bytes();
-        try {
-          reader->Load(first, buffer.Bytes() + text.Length());
-          reader->AddRef();
-          read = reader;
-        } catch (const ex::DeserializationError&) {
-          // Login bytes that the library cannot use log nobody in.
-        }
-      }
-    }
+    // A length whose buffer size would wrap around is no readable login.
+    if (loginSource_->GetLoginLength(&length) != 0 || length == UINT32_MAX) return nullptr;
+    LoginBuffer buffer(length + 1);
+    CKVCStr text(buffer.Bytes(), length);
+    if (loginSource_->GetLoginText(&text) != 0) return nullptr;
+    const char* first = buffer.Bytes();
+    reader->Load(first, buffer.Bytes() + text.Length());
+    reader->AddRef();
+    return reader.Get();
+  } catch (const ex::DeserializationError&) {
+    // Login bytes that the library cannot use log nobody in.
   } catch (const ex::Exception& caught) {
     ex::ReportUnexpectedException(caught, "OrbelSessionHelper", 171);
   } catch (const std::exception& caught) {
     ex::ReportUnexpectedStdException(caught, "OrbelSessionHelper", 171);
   }
-  reader->Release();
-  return read;
+  return nullptr;
 }
 
 void OrbelSessionHelper::ApplyLogin() {

@@ -28,7 +28,8 @@ class OrbelSessionHelper {
   // The shared session, made and logged in on first call; none without a login source or when
   // the session library makes none. The service keeps the reference; callers add their own.
   orbel::IOrbelSession* GetSession();
-  // Reads the login again and applies it to the shared session, if there is one.
+  // Reads the login again into the service's credentials: none when it cannot be read or
+  // loaded. A login change also hands them to the shared session.
   void ApplyLogin();
 
   // The credentials the service holds now (none when the login could not be read or loaded).

@@ -64,7 +64,20 @@ class FakeVariables : public VariableFunctions {
     packs.erase(pack);
     return 0;
   }
-  std::u16string itemName(const VariableInterface&) override { return u"Old Name"; }
+  int32_t setName(uintptr_t, const Bytes& name) override {
+    calls.push_back("setName " + name);
+    return 0;
+  }
+  int32_t variableToPropertyBag(uintptr_t, dk::com::IUnknown*,
+                                const std::vector<int32_t>&) override {
+    calls.push_back("variableToPropertyBag");
+    return 0;
+  }
+  int32_t validateAttributes(uintptr_t, int32_t& valid) override {
+    valid = 1;
+    return 0;
+  }
+  int32_t featurePackNames(std::vector<Bytes>&, std::vector<Bytes>&) override { return 0; }
 };
 
 // Scripted programs: each run records its inputs and answers the outputs set for its file.
@@ -192,7 +205,8 @@ TEST(ProjectsInterfaceTest, WritesPropertiesByKindOfName) {
   EXPECT_TRUE(f.projects.writeProperty(u"Name", f.variable, u"New Name"));
   EXPECT_EQ(f.vars.calls.size(), before);
   EXPECT_EQ(f.projects.pendingName(), u"New Name");
-  EXPECT_EQ(f.projects.previousName(), u"Old Name");
+  f.projects.clearPendingRename();
+  EXPECT_EQ(f.projects.pendingName(), u"");
 }
 
 TEST(ProjectsInterfaceTest, DataTypesByNameAndCustom) {
@@ -243,7 +257,7 @@ TEST(ProjectsInterfaceTest, AKeptBadTypeListKeepsTheEntriesThatFit) {
   Fixture f;
   f.programs.scripts[u"GDE Get TDs.vi"].arrays[1] = {u"4", u"40"};
   EXPECT_EQ(f.projects.loadDataTypes(), (std::vector<std::u16string>{u"Double", u"Custom..."}));
-  EXPECT_EQ(f.projects.dataTypes().descriptorOf(u"Double"), kDouble);
+  EXPECT_EQ(f.projects.dataTypeMaps().descriptorOf(u"Double"), kDouble);
 }
 
 TEST(ProjectsInterfaceTest, ItemProgramsGetTheItemPath) {

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "com/hresult.h"
 #include "dozara_testing.h"
@@ -64,6 +66,21 @@ TEST_F(OrbelClientTest, WithoutASessionMakesStartsAndStopsItsOwn) {
   }
   EXPECT_EQ(DozaraTest_CallCount("Stop"), 1);
   EXPECT_EQ(DozaraTest_CallCount("Shutdown"), 1);
+}
+
+std::int32_t gItemsAtStop = -1;
+
+TEST_F(OrbelClientTest, ItsEndReleasesEveryItemBeforeItsSessionStops) {
+  {
+    OrbelClient client(nullptr);
+    client.Subscribe(1, Url(u"\\\\Rig7\\Plant\\Pressure"), 0);
+    client.Subscribe(2, Url(u"\\\\Rig7\\Plant\\Flow"), 0);
+    DozaraTest_SetStopHook([](kv::orbel::IOrbelSession*) {
+      gItemsAtStop = ReduvizTest_LiveItems();
+    });
+  }
+  DozaraTest_SetStopHook(nullptr);
+  EXPECT_EQ(gItemsAtStop, 0);
 }
 
 TEST_F(OrbelClientTest, HoldsItsOwnReferenceOnAHandedSession) {
@@ -339,6 +356,50 @@ TEST_F(OrbelClientTest, ALateNotificationAfterUnsubscribeReadsNothing) {
     EXPECT_EQ(seen.readFlags, 0u);
   }
   gSeen = nullptr;
+}
+
+std::atomic<OrbelClient*> gReading{nullptr};
+std::atomic<int> gDelivered{0};
+
+void ReadOnDelivery(std::uint32_t, std::int32_t id, std::uint32_t, std::uint32_t, std::uint32_t,
+                    std::uint32_t, std::uint32_t, const AbsTime&) {
+  std::uint32_t flags = 0;
+  VarData value;
+  std::uint32_t status[2] = {0, 0};
+  std::int32_t extra = 0;
+  AbsTime time;
+  gReading.load()->ReadItemValue(id, &flags, &value, status, &extra, &time);
+  ++gDelivered;
+}
+
+// Threads subscribe, queue and cancel their own ids, and one lets all items go now and then,
+// while the real-time library's thread delivers and the callback reads.
+TEST_F(OrbelClientTest, SubscriptionsChangeWhileValuesAreDelivered) {
+  OrbelClient client(nullptr);
+  gReading = &client;
+  gDelivered = 0;
+  client.SetValueCallback(&ReadOnDelivery);
+  const VarData number = VarData::MakeInt32(1);
+  std::vector<std::thread> threads;
+  for (std::int32_t t = 0; t < 4; ++t) {
+    threads.emplace_back([&client, &number, t] {
+      for (std::int32_t round = 0; round < 50; ++round) {
+        std::int32_t id = t * 1000 + round % 5;
+        client.Subscribe(id, OrbelURL(u"\\\\Rig7\\Plant\\Pressure"), round % 2);
+        ReduvizSample sample{15, &number, {1, 2}, 3, kFileTime};
+        ReduvizTest_Queue(id, &sample, 1, 0);
+        client.Unsubscribe(id);
+      }
+    });
+  }
+  threads.emplace_back([&client] {
+    for (int round = 0; round < 50; ++round) client.ReleaseAllItems();
+  });
+  for (std::thread& thread : threads) thread.join();
+  ASSERT_EQ(ReduvizTest_WaitDelivered(10000), 1);
+  EXPECT_EQ(gDelivered, ReduvizTest_CallCount("Notify"));
+  EXPECT_EQ(ReduvizTest_LiveItems(), 0);
+  gReading = nullptr;
 }
 
 TEST(ReceiverTest, AnswersItsThreeInterfacesAndCountsReferences) {

@@ -12,7 +12,18 @@ endif()
 set(base ${CMAKE_MATCH_1})
 
 # The "[Ordinal/Name Pointer] Table" lists each name with its index into the address table.
-string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n([^\n]*\n)*" names_section "${dump}")
+# Cut out by position: a regular expression over the whole dump recurses once per line and
+# overflows on the import tables of a library that links Qt.
+string(FIND "${dump}" "[Ordinal/Name Pointer] Table\n" names_start)
+set(names_section "")
+if(names_start GREATER_EQUAL 0)
+  string(SUBSTRING "${dump}" ${names_start} -1 names_section)
+  string(FIND "${names_section}" "\n\n" names_end)
+  if(names_end GREATER_EQUAL 0)
+    string(SUBSTRING "${names_section}" 0 ${names_end} names_section)
+  endif()
+  string(APPEND names_section "\n")
+endif()
 string(REGEX MATCHALL "\t\\[ *[0-9]+\\] [^\n]+" entries "${names_section}")
 set(actual)
 foreach(entry IN LISTS entries)

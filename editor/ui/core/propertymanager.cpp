@@ -8,6 +8,7 @@
 
 #include "diagnostics/debugoutput.h"
 #include "osdep/paths.h"
+#include "osdep/systempath.h"
 #include "xmlreader.h"
 
 namespace dk::gridedit {
@@ -145,9 +146,23 @@ PropertyManager::PropertyManager(PropertyHost& host, const std::string* columnFi
   load(host, columnFile, fileExists);
 }
 
+namespace {
+
+// The file calls take the system's form of a path; the host's folder comes in Windows form,
+// whose drive Z: stands for the root folder on POSIX systems.
+std::u16string SystemFormOf(const std::u16string& windowsPath) {
+  kv::hbq::String system;
+  if (!kv::hbq::osdep::SystemPathOf(kv::hbq::WString(windowsPath.c_str()), &system)) {
+    return windowsPath;
+  }
+  return std::filesystem::path(std::string(system.c_str(), system.length())).u16string();
+}
+
+}  // namespace
+
 PropertyManager& PropertyManager::instance(PropertyHost& host) {
   static PropertyManager* manager = new PropertyManager(
-      host, columnFilePath(std::u16string(kv::hbq::osdep::GetExeDirectory().c_str())));
+      host, SystemFormOf(columnFilePath(std::u16string(kv::hbq::osdep::GetExeDirectory().c_str()))));
   return *manager;
 }
 

@@ -16,7 +16,27 @@ QueueUiPlatform& DefaultPlatform() {
 
 std::atomic<UiPlatform*> g_platform{nullptr};
 
+// Without a toolkit nothing is shown.
+class SilentProgress : public ProgressSession {
+ public:
+  void step() override {}
+};
+
+std::string Narrow(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) out.push_back(c < 0x80 ? char(c) : '?');
+  return out;
+}
+
 }  // namespace
+
+void UiPlatform::warningBox(const std::u16string& title, const std::u16string& text) {
+  warning(Narrow(title) + ": " + Narrow(text));
+}
+
+std::unique_ptr<ProgressSession> UiPlatform::openProgress(int32_t, void*) {
+  return std::make_unique<SilentProgress>();
+}
 
 UiPlatform& Ui() {
   UiPlatform* platform = g_platform.load(std::memory_order_acquire);

@@ -1,15 +1,26 @@
 // What the editor core needs of the GUI toolkit: event-loop passes on the calling thread, work
-// posted to the GUI thread, warnings and internal-check reports. The window fills it with Qt;
-// without a toolkit (tests, the host-only build) the core's own queue-driven form serves.
+// posted to the GUI thread, warnings, internal-check reports, warning boxes, progress dialogs
+// and translation. The window fills it with Qt; without a toolkit (tests, the host-only build)
+// the core's own queue-driven form serves.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 namespace dk::gridedit {
+
+// An open progress dialog over a long table operation; it closes when destroyed. The window's
+// dialog stops the view's repainting while it is open and advances its bar at most 50 times.
+class ProgressSession {
+ public:
+  virtual ~ProgressSession() = default;
+  virtual void step() = 0;
+};
 
 class UiPlatform {
  public:
@@ -29,6 +40,15 @@ class UiPlatform {
   virtual void checkFailed(const std::string& text) = 0;
   // The debugger output.
   virtual void debugOutput(const std::string& text) = 0;
+
+  // A warning message box without a parent window, with one OK button and no default button.
+  // Without a toolkit it goes to the warning output.
+  virtual void warningBox(const std::u16string& title, const std::u16string& text);
+  // Opens an application-modal progress dialog with the given maximum over a view (may be
+  // null). Without a toolkit the session only counts.
+  virtual std::unique_ptr<ProgressSession> openProgress(int32_t maximum, void* view);
+  // The user-interface translation of a text; without a toolkit the text itself.
+  virtual std::u16string translate(const std::u16string& text) { return text; }
 };
 
 // The form without a toolkit: a queue of work that the bound GUI thread runs in its event-loop

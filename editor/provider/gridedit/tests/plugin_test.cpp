@@ -88,6 +88,7 @@ TEST(GrideditLibrary, ProjectsAttachAndDetachWithTheirObservers) {
 }
 
 TEST(GrideditLibrary, ItemUIsWithoutAnEditor) {
+  if (GRIDEDIT_WITH_EDITOR) GTEST_SKIP() << "the library is built with the editor";
   Explorer explorer(GRIDEDIT_PATH);
   ASSERT_NE(nullptr, explorer.provider());
   TestItem projectItem(3);

@@ -1,0 +1,130 @@
+#include "simpleitemmodel.h"
+
+#include "uiplatform.h"
+
+namespace dk::gridedit {
+
+namespace {
+
+bool IsValueRole(int32_t role) { return role == kDisplayRole || role == kEditRole; }
+
+}  // namespace
+
+SimpleItemModel::SimpleItemModel(int32_t columns, CellValue defaultValue,
+                                 CellValue defaultUserValue)
+    : m_defaultValue(std::move(defaultValue)),
+      m_defaultUserValue(std::move(defaultUserValue)),
+      m_columns(columns < 0 ? 0 : columns),
+      m_horizontalHeaders(static_cast<std::size_t>(m_columns), CellValue(u"")) {}
+
+SimpleItemModel::~SimpleItemModel() = default;
+
+CellValue SimpleItemModel::data(const ModelIndex& index, int32_t role) const {
+  if (index.row < 0 || index.row >= rowCount() || index.column < 0 ||
+      index.column >= m_columns) {
+    return {};
+  }
+  const Row& row = m_cellRows[static_cast<std::size_t>(index.row)];
+  if (IsValueRole(role)) return row.values[static_cast<std::size_t>(index.column)];
+  if (role == kUserRole) {
+    return row.userValues ? (*row.userValues)[static_cast<std::size_t>(index.column)]
+                          : m_defaultUserValue;
+  }
+  return {};
+}
+
+bool SimpleItemModel::setData(const ModelIndex& index, const CellValue& value, int32_t role) {
+  if (!UiCheck(index.row >= 0 && index.row < rowCount() && index.column >= 0 &&
+                   index.column < m_columns,
+               "index.isValid()")) {
+    return true;
+  }
+  Row& row = m_cellRows[static_cast<std::size_t>(index.row)];
+  const auto column = static_cast<std::size_t>(index.column);
+  if (IsValueRole(role)) {
+    row.values[column] = value;
+  } else if (role == kUserRole) {
+    if (!row.userValues) {
+      if (value == m_defaultUserValue) {
+        notifyDataChanged(index.row, index.column, index.row, index.column);
+        return true;
+      }
+      row.userValues = std::make_unique<std::vector<CellValue>>(
+          static_cast<std::size_t>(m_columns), m_defaultUserValue);
+    }
+    (*row.userValues)[column] = value;
+  } else {
+    UiCheck(false, "false");
+  }
+  notifyDataChanged(index.row, index.column, index.row, index.column);
+  return true;
+}
+
+void SimpleItemModel::storeDisplayValue(const ModelIndex& index, CellValue value) {
+  m_cellRows[static_cast<std::size_t>(index.row)].values[static_cast<std::size_t>(index.column)] =
+      std::move(value);
+  notifyDataChanged(index.row, index.column, index.row, index.column);
+}
+
+CellValue SimpleItemModel::headerData(int32_t section, Orientation orientation,
+                                      int32_t role) const {
+  if (!IsValueRole(role)) return {};
+  const auto& headers =
+      orientation == Orientation::Horizontal ? m_horizontalHeaders : m_verticalHeaders;
+  if (section < 0 || static_cast<std::size_t>(section) >= headers.size()) return {};
+  return headers[static_cast<std::size_t>(section)];
+}
+
+bool SimpleItemModel::setHeaderData(int32_t section, Orientation orientation,
+                                    const CellValue& value, int32_t role) {
+  UiCheck(IsValueRole(role), "role == Qt::EditRole || role == Qt::DisplayRole");
+  auto& headers =
+      orientation == Orientation::Horizontal ? m_horizontalHeaders : m_verticalHeaders;
+  if (section < 0 || static_cast<std::size_t>(section) >= headers.size()) return true;
+  headers[static_cast<std::size_t>(section)] = value;
+  // The views show headers from their own cache: tell them, or a renamed row keeps its name.
+  if (m_listener) m_listener->headerDataChanged(orientation, section, section);
+  return true;
+}
+
+bool SimpleItemModel::removeRows(int32_t row, int32_t count) {
+  int32_t first = row < 0 ? 0 : row;
+  int32_t last = count > 0 ? row + count - 1 : row - 1;
+  if (last >= rowCount()) last = rowCount() - 1;
+  if (first > last) return true;
+  if (m_listener) m_listener->beginRemoveRows(first, last);
+  m_cellRows.erase(m_cellRows.begin() + first, m_cellRows.begin() + last + 1);
+  // Headers keep their places; those past the last row are of no row any more.
+  if (m_verticalHeaders.size() > m_cellRows.size()) m_verticalHeaders.resize(m_cellRows.size());
+  if (m_listener) m_listener->endRemoveRows();
+  return true;
+}
+
+void SimpleItemModel::appendRow() {
+  const int32_t row = rowCount();
+  if (m_listener) m_listener->beginInsertRows(row, row);
+  m_cellRows.push_back(Row{std::vector<CellValue>(static_cast<std::size_t>(m_columns),
+                                                  m_defaultValue),
+                           nullptr});
+  m_verticalHeaders.resize(m_cellRows.size(), CellValue(u""));
+  if (m_listener) m_listener->endInsertRows();
+}
+
+void SimpleItemModel::permuteRows(const std::vector<int32_t>& order) {
+  const std::size_t n = m_cellRows.size();
+  std::vector<std::vector<CellValue>> values(n);
+  std::vector<CellValue> headers(n);
+  m_verticalHeaders.resize(n, CellValue(u""));
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto from = static_cast<std::size_t>(order[i]);
+    values[i] = std::move(m_cellRows[from].values);
+    headers[i] = std::move(m_verticalHeaders[from]);
+  }
+  for (std::size_t i = 0; i < n; ++i) m_cellRows[i].values = std::move(values[i]);
+  m_verticalHeaders = std::move(headers);
+  if (n == 0 || !m_listener) return;
+  if (m_columns > 0) m_listener->dataChanged(0, 0, int32_t(n) - 1, m_columns - 1);
+  m_listener->headerDataChanged(Orientation::Vertical, 0, int32_t(n) - 1);
+}
+
+}  // namespace dk::gridedit

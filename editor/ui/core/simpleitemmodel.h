@@ -1,0 +1,120 @@
+// A plain grid of cell values with row and column headers, and the change notices that the
+// window's item-model wrapper turns into its signals.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "cellvalue.h"
+
+namespace dk::gridedit {
+
+// The item-data roles the table uses, with the GUI toolkit's numbers.
+enum ItemRole : int32_t {
+  kDisplayRole = 0,
+  kEditRole = 2,
+  kUserRole = 32,  // the cell's marking frame (an integer), kept for the views
+};
+
+enum class Orientation : int32_t { Horizontal = 1, Vertical = 2 };
+
+// The GUI toolkit's item flags: selectable, editable and enabled.
+inline constexpr int32_t kCellFlags = 35;
+
+// A cell's place; an index outside the table is allowed and reads as nothing.
+struct ModelIndex {
+  int32_t row = -1;
+  int32_t column = -1;
+  bool isValid() const { return row >= 0 && column >= 0; }
+  friend bool operator==(const ModelIndex&, const ModelIndex&) = default;
+};
+
+// Told of every change of a table, on the GUI thread, in the order of an item model's signals:
+// rows are announced before they change and finished after. The defaults ignore the notice.
+class TableModelListener {
+ public:
+  virtual ~TableModelListener() = default;
+  // Cells in rows first..last and columns firstColumn..lastColumn changed.
+  virtual void dataChanged(int32_t firstRow, int32_t firstColumn, int32_t lastRow,
+                           int32_t lastColumn) {}
+  virtual void beginInsertRows(int32_t first, int32_t last) {}
+  virtual void endInsertRows() {}
+  virtual void beginRemoveRows(int32_t first, int32_t last) {}
+  virtual void endRemoveRows() {}
+  virtual void beginResetModel() {}
+  virtual void endResetModel() {}
+  virtual void headerDataChanged(Orientation orientation, int32_t first, int32_t last) {}
+  // The undo and redo stacks became non-empty (true) or empty (false).
+  virtual void undoEnabled(bool enabled) {}
+  virtual void redoEnabled(bool enabled) {}
+};
+
+class SimpleItemModel {
+ public:
+  SimpleItemModel(int32_t columns, CellValue defaultValue, CellValue defaultUserValue);
+  virtual ~SimpleItemModel();
+  SimpleItemModel(const SimpleItemModel&) = delete;
+  SimpleItemModel& operator=(const SimpleItemModel&) = delete;
+
+  // The listener (may be null) that hears of the changes; not owned.
+  void setListener(TableModelListener* listener) { m_listener = listener; }
+  TableModelListener* listener() const { return m_listener; }
+
+  ModelIndex index(int32_t row, int32_t column) const { return {row, column}; }
+  int32_t rowCount() const { return static_cast<int32_t>(m_cellRows.size()); }
+  int32_t columnCount() const { return m_columns; }
+  // Display and edit roles: the cell's value; the user role: its user value; anything else,
+  // or a place outside the table: null.
+  CellValue data(const ModelIndex& index, int32_t role) const;
+  // The index must lie in the table. Display and edit roles set the value, the user role the
+  // user value; any other role is a failed internal check. Always true.
+  virtual bool setData(const ModelIndex& index, const CellValue& value, int32_t role);
+  CellValue headerData(int32_t section, Orientation orientation, int32_t role) const;
+  bool setHeaderData(int32_t section, Orientation orientation, const CellValue& value,
+                     int32_t role);
+  // Removes rows row..row+count-1 (those outside the table are ignored); the row headers keep
+  // their places. Always true.
+  bool removeRows(int32_t row, int32_t count);
+  bool removeRow(int32_t row) { return removeRows(row, 1); }
+  int32_t flags(const ModelIndex&) const { return kCellFlags; }
+  // Appends a row of default cells and an empty row header.
+  virtual void appendRow();
+
+ protected:
+  // The display value by reference (the place must lie in the table).
+  const CellValue& cell(int32_t row, int32_t column) const {
+    return m_cellRows[static_cast<std::size_t>(row)].values[static_cast<std::size_t>(column)];
+  }
+  // Moves the rows' display values and row headers so that row i holds old row order[i]'s;
+  // user values stay. order must be a permutation of the rows. One notice covers the block.
+  void permuteRows(const std::vector<int32_t>& order);
+  // The display value of a place in the table, taken over, with its change notice.
+  void storeDisplayValue(const ModelIndex& index, CellValue value);
+  // Moves the display value out; the place must be stored again before it is read.
+  CellValue takeDisplayValue(const ModelIndex& index) {
+    return std::move(
+        m_cellRows[static_cast<std::size_t>(index.row)].values[static_cast<std::size_t>(index.column)]);
+  }
+  void notifyDataChanged(int32_t firstRow, int32_t firstColumn, int32_t lastRow,
+                         int32_t lastColumn) {
+    if (m_listener) m_listener->dataChanged(firstRow, firstColumn, lastRow, lastColumn);
+  }
+
+ private:
+  // A row's display values; its user values only once one differs from the default.
+  struct Row {
+    std::vector<CellValue> values;
+    std::unique_ptr<std::vector<CellValue>> userValues;
+  };
+
+  std::vector<Row> m_cellRows;
+  CellValue m_defaultValue;
+  CellValue m_defaultUserValue;
+  int32_t m_columns;
+  std::vector<CellValue> m_horizontalHeaders;
+  std::vector<CellValue> m_verticalHeaders;
+  TableModelListener* m_listener = nullptr;
+};
+
+}  // namespace dk::gridedit

@@ -1,0 +1,243 @@
+#include "varlisttablemodel.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "tablefixture.h"
+#include "undoactions.h"
+
+namespace dk::gridedit {
+namespace {
+
+using namespace testing;
+using Strings = std::vector<std::string>;
+
+class VarListTableModelTest : public ::testing::Test, public TableTest {};
+
+TEST_F(VarListTableModelTest, BuildsRowsFromHostTexts) {
+  addRows(2);
+  EXPECT_EQ(model->rowOf(Var(100)), 0);
+  EXPECT_EQ(model->rowOf(Var(101)), 1);
+  EXPECT_EQ(rowTexts(1), (std::vector<std::u16string>{u"/Proj/Lib", u"Var101", u"m", u"2", u"Yes",
+                                                      u"12.5", u"(on, 0x20)", u"on", u"0x20",
+                                                      u"off", u"x"}));
+  // Disabled by Enabled = No: never loaded.
+  EXPECT_EQ(text(0, kSize), u"<null>");
+  EXPECT_EQ(text(0, kBuffer), u"<null>");
+  EXPECT_EQ(model->headerData(1, Orientation::Vertical, kEditRole), CellValue(u"Var101"));
+  EXPECT_EQ(model->headerData(kPoints, Orientation::Horizontal, kEditRole),
+            CellValue(u"Buffering:\nPoints"));
+  EXPECT_EQ(model->headerData(kBuffer, Orientation::Horizontal, kEditRole),
+            CellValue(u"Buffering\n..."));
+  EXPECT_EQ(model->data(model->index(0, 3), kUserRole), CellValue(int64_t(0)));
+  EXPECT_FALSE(model->isColumnEmpty(kName));
+  EXPECT_FALSE(model->canUndo());
+
+  // An added variable that is already shown changes nothing.
+  EXPECT_EQ(model->addVariable(Var(100), u"Other", u"/X", host.hostTexts(101)), 0);
+  EXPECT_EQ(text(0, kName), u"Var100");
+  EXPECT_TRUE(listener.events.empty());
+  // Loading wrote nothing to the host; showing the name dropped the staged rename.
+  EXPECT_TRUE(host.log.empty());
+}
+
+TEST_F(VarListTableModelTest, ConversionsBetweenHostAndCellTexts) {
+  addRows(1);
+  struct Case {
+    int32_t column;
+    const char16_t* host;
+    const char16_t* display;
+  } toDisplay[] = {
+      {kEnabled, u"TRUE", u"Yes"}, {kEnabled, u"true", u"Yes"}, {kEnabled, u"", u"No"},
+      {kEnabled, u"1", u"No"},     {kLogging, u"True", u"on"},  {kPoints, u"255", u"0xff"},
+      {kPoints, u" 16 ", u"0x10"}, {kPoints, u"0xff", u"0x0"},  {kPoints, u"-1", u"0x-1"},
+      {kUnits, u"0x10", u"0x10"},
+  };
+  for (const auto& c : toDisplay) {
+    EXPECT_EQ(model->hostToDisplay(c.column, c.host), c.display) << Narrow(c.host);
+  }
+  struct Back {
+    int32_t column;
+    const char16_t* display;
+    bool ok;
+    const char16_t* host;
+  } toHost[] = {
+      {kEnabled, u"Yes", true, u"True"}, {kEnabled, u"yes", true, u"False"},
+      {kLogging, u"on", true, u"True"},  {kPoints, u"0xFF", true, u"255"},
+      {kPoints, u"FF", true, u"255"},    {kPoints, u"0x", false, u""},
+      {kPoints, u"zz", false, u""},      {kPoints, u"", false, u""},
+      {kUnits, u"any", true, u"any"},
+  };
+  for (const auto& c : toHost) {
+    std::u16string out;
+    EXPECT_EQ(model->displayToHost(c.column, c.display, out), c.ok) << Narrow(c.display);
+    if (c.ok) {
+      EXPECT_EQ(out, c.host) << Narrow(c.display);
+    }
+  }
+}
+
+TEST_F(VarListTableModelTest, EditsWriteTheHostAndCommitTheRow) {
+  addRows(2);
+  struct Case {
+    const char* what;
+    int32_t column;
+    CellValue value;
+    bool ok;
+    Strings log;
+  } cases[] = {
+      {"same value: no write, still a commit", kUnits, CellValue(u"m"), true,
+       {"commit 101", "refresh 101"}},
+      {"integer over equal text goes through", kCount, CellValue(int64_t(2)), true,
+       {"write 101 Count=2", "commit 101", "refresh 101"}},
+      {"cleared ordinary cell: nothing written", kUnits, CellValue(), true,
+       {"commit 101", "refresh 101"}},
+      {"cleared feature pack: written", kLogging, CellValue(), true,
+       {"write 101 Logging:=False", "commit 101", "refresh 101"}},
+      {"boolean text", kEnabled, CellValue(u"No"), true,
+       {"write 101 Enabled=False", "commit 101", "refresh 101"}},
+      {"hex text", kPoints, CellValue(u"0x40"), true, {}},
+      {"unreadable hex fails, writes nothing", kPoints, CellValue(u"0xzz"), false, {}},
+      {"host refuses the text", kUnits, CellValue(u"refused"), false, {}},
+  };
+  // Row 1 is enabled; Points is disabled by the boolean case, so it comes first.
+  std::swap(cases[4], cases[7]);
+  cases[4].log = {};
+  cases[5].log = {"write 101 Network:BuffSize=64", "commit 101", "refresh 101"};
+  for (auto& c : cases) {
+    host.log.clear();
+    CellValue before = model->cellValue(1, c.column);
+    EXPECT_EQ(model->setData(model->index(1, c.column), c.value, kEditRole), c.ok) << c.what;
+    EXPECT_EQ(host.log, c.log) << c.what;
+    EXPECT_EQ(model->cellValue(1, c.column), c.ok ? c.value : before) << c.what;
+  }
+  EXPECT_TRUE(model->isColumnEmpty(kPath) == false);
+}
+
+TEST_F(VarListTableModelTest, DependentsAndGroupCellsFollowAnEdit) {
+  addRows(2);
+  // Row 0 is disabled; its host has a Size, so enabling shows the host's value; the group
+  // members get their defaults and the group summary follows.
+  ASSERT_TRUE(edit(0, kEnabled, u"Yes"));
+  EXPECT_EQ(text(0, kSize), u"12.5");
+  EXPECT_EQ(text(0, kUseBuffer), u"on");
+  EXPECT_EQ(text(0, kPoints), u"0x20");
+  EXPECT_EQ(text(0, kBuffer), u"(on, 0x20)");
+  // Without a host value a dependent gets its new default.
+  host.values[101].erase(u"Size");
+  ASSERT_TRUE(edit(1, kEnabled, u"No"));
+  EXPECT_EQ(text(1, kSize), u"<null>");
+  EXPECT_EQ(text(1, kBuffer), u"<null>");
+  ASSERT_TRUE(edit(1, kEnabled, u"Yes"));
+  EXPECT_EQ(text(1, kSize), u"10");
+  // A dependent that was set and whose default did not change keeps its value.
+  ASSERT_TRUE(edit(1, kSize, u"7"));
+  ASSERT_TRUE(edit(1, kUnits, u"cm"));
+  EXPECT_EQ(text(1, kSize), u"7");
+
+  // A hidden group with no shown ancestor is not recomputed until asked.
+  view.hidden = {kBuffer};
+  ASSERT_TRUE(edit(1, kUseBuffer, u"off"));
+  EXPECT_EQ(text(1, kBuffer), u"(on, 0x20)");
+  model->refreshGroupColumn(kBuffer);
+  EXPECT_EQ(text(1, kBuffer), u"(off, 0x20)");
+  // A view that shows another model recomputes nothing.
+  view.hidden.clear();
+  view.model = nullptr;
+  ASSERT_TRUE(edit(1, kPoints, u"1"));
+  EXPECT_EQ(text(1, kBuffer), u"(off, 0x20)");
+}
+
+TEST_F(VarListTableModelTest, SortsWithAStableOrderNanLastAndHexByValue) {
+  addRows(6);
+  const char16_t* units[] = {u"b", u"a", u"B", u"a", u"", u"\u00e9"};
+  const char16_t* counts[] = {u"3", u"nan", u"-1", u"x", u"2.5e0", u"3"};
+  const char16_t* points[] = {u"0x10", u"0x9", u"0xff", u"0xzz", u"0x0", u"0xa"};
+  for (int32_t row = 0; row < 6; ++row) {
+    ASSERT_TRUE(edit(row, kUnits, units[row]));
+    ASSERT_TRUE(edit(row, kCount, counts[row]));
+    ASSERT_TRUE(model->setData(model->index(row, kPoints), CellValue(points[row]), kDisplayRole));
+  }
+  struct Case {
+    int32_t column, order;
+    std::vector<uintptr_t> handles;
+  } cases[] = {
+      {kUnits, 0, {104, 102, 101, 103, 100, 105}},
+      {kUnits, 1, {105, 100, 101, 103, 102, 104}},
+      // "x" reads as 0; NaN goes last in both directions; equal keys keep their order.
+      {kCount, 0, {102, 103, 104, 100, 105, 101}},
+      {kCount, 1, {100, 105, 104, 103, 102, 101}},
+      // "0xzz" reads as 0.
+      {kPoints, 0, {103, 104, 101, 105, 100, 102}},
+  };
+  host.log.clear();
+  for (const auto& c : cases) {
+    model->sort(c.column, c.order);
+    std::vector<uintptr_t> handles;
+    for (int32_t row = 0; row < 6; ++row) handles.push_back(model->variableAt(row).m_variable);
+    EXPECT_EQ(handles, c.handles) << c.column << " order " << c.order;
+    for (int32_t row = 0; row < 6; ++row) {
+      EXPECT_EQ(model->rowOf(Var(handles[size_t(row)])), row);
+      EXPECT_EQ(model->headerData(row, Orientation::Vertical, kEditRole),
+                model->cellValue(row, kName));
+    }
+    model->undo();
+    EXPECT_EQ(model->variableAt(0).m_variable, 100u);
+  }
+  // Sorting writes nothing to the host.
+  EXPECT_TRUE(host.log.empty());
+  // The same order again is no change: nothing recorded.
+  model->sort(kPoints, 0);
+  model->undo();
+  model->redo();
+  listener.events.clear();
+  model->sort(kPoints, 0);
+  EXPECT_TRUE(listener.only("undo").empty());
+  EXPECT_TRUE(listener.only("redo").empty());
+  model->undo();
+  EXPECT_FALSE(model->canUndo());
+}
+
+TEST_F(VarListTableModelTest, CommitRefreshesTheVariableItCommitted) {
+  addRows(3);
+  // The host removes an earlier row while the commit is under way.
+  host.duringCommit = [this](uintptr_t h) {
+    if (h == 102) model->removeVariable(Var(100));
+  };
+  ASSERT_TRUE(edit(2, kUnits, u"cm"));
+  EXPECT_EQ(host.log, (Strings{"write 102 Units=cm", "commit 102", "refresh 102"}));
+  EXPECT_EQ(model->rowOf(Var(102)), 1);
+}
+
+TEST_F(VarListTableModelTest, RemovalsAndProjectRemoval) {
+  addRows(4);
+  ASSERT_TRUE(edit(3, kUnits, u"cm"));
+  ASSERT_TRUE(model->setData(model->index(2, kPath), CellValue(u"/Other/Lib"), kDisplayRole));
+  int closed = 0;
+  model->setCloseHandler([&] { ++closed; });
+  listener.events.clear();
+  host.log.clear();
+  model->removeVariableRows({0, 2});
+  EXPECT_EQ(model->rowCount(), 2);
+  EXPECT_EQ(model->rowOf(Var(101)), 0);
+  EXPECT_EQ(model->rowOf(Var(103)), 1);
+  EXPECT_FALSE(model->containsVariable(Var(102)));
+  EXPECT_EQ(model->headerData(1, Orientation::Vertical, kEditRole), CellValue(u"Var103"));
+  EXPECT_TRUE(host.log.empty());
+  EXPECT_EQ(listener.only("remove"), (Strings{"remove 2-2", "removed", "remove 0-0", "removed"}));
+
+  // Posted from any thread; a model gone before the delivery is left alone.
+  model->postRemoveProject(u"Proj");
+  EXPECT_EQ(model->rowCount(), 2);
+  ui.runPending();
+  EXPECT_EQ(model->rowCount(), 0);
+  EXPECT_EQ(closed, 1);
+  EXPECT_TRUE(model->isColumnEmpty(kName));
+  model->postRemoveProject(u"Proj");
+  model.reset();
+  EXPECT_EQ(ui.runPending(), 1);
+}
+
+}  // namespace
+}  // namespace dk::gridedit

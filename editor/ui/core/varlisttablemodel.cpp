@@ -1,0 +1,682 @@
+#include "varlisttablemodel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "deferredevents.h"
+#include "numbertext.h"
+#include "uiplatform.h"
+#include "undoactions.h"
+
+namespace dk::gridedit {
+
+namespace {
+
+uintptr_t HandleOf(const VariableInterface& variable) { return variable.m_variable; }
+
+bool EndsWithColon(const std::u16string& name) { return !name.empty() && name.back() == u':'; }
+
+bool IsNumericKind(EditorKind kind) {
+  return kind == EditorKind::Integer || kind == EditorKind::PositiveInteger ||
+         kind == EditorKind::Float;
+}
+
+std::u16string AsciiLower(std::u16string text) {
+  for (char16_t& c : text) {
+    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+  }
+  return text;
+}
+
+// A numeric sort key: numbers as they are, texts read as numbers (0 when they do not read).
+double NumberKey(const CellValue& value, bool hex) {
+  if (value.isInteger() || value.isDouble()) {
+    double d = 0;
+    ReadDouble(value.toText(), d);
+    return d;
+  }
+  if (hex) {
+    int64_t v = 0;
+    ReadInteger(value.toText(), 16, v);
+    return double(v);
+  }
+  double d = 0;
+  ReadDouble(value.toText(), d);
+  return d;
+}
+
+}  // namespace
+
+// ---- VariableInfo
+
+VariableInfo::VariableInfo(int32_t row, const VarListTableModel* model)
+    : m_row(row), m_model(model) {
+  UiCheck(model != nullptr, "model");
+}
+
+CellValue VariableInfo::propertyValue(int32_t column) const {
+  return m_model ? m_model->cellValue(m_row, column) : CellValue();
+}
+
+std::u16string VariableInfo::propertyString(int32_t column) const {
+  return propertyValue(column).toText();
+}
+
+bool VariableInfo::isNull(int32_t column) const { return propertyValue(column).isNull(); }
+
+// ---- VarListTableModel
+
+VarListTableModel::VarListTableModel(const PropertyManager& properties, ModelHost& host,
+                                     ModelView* view)
+    : SimpleItemModel(static_cast<int32_t>(properties.properties().size()), CellValue(),
+                      CellValue(int64_t(0))),
+      m_properties(properties),
+      m_host(host),
+      m_view(view),
+      m_nonNullCounts(properties.properties().size(), 0),
+      m_self(std::make_shared<VarListTableModel*>(this)) {
+  for (int32_t column = 0; column < columnCount(); ++column) {
+    std::u16string text = headerText(column);
+    if (!propertyOf(column).childIds().empty()) text += u"\n...";
+    setHeaderData(column, Orientation::Horizontal, CellValue(std::move(text)), kEditRole);
+  }
+  for (int32_t column = 0; column < columnCount(); ++column) {
+    const PropertyInfo& info = propertyOf(column);
+    m_columnInfo.push_back(&info);
+    // A column whose first default rule holds always and gives a value is never disabled.
+    const DependancyMap& defaults = info.defaults();
+    m_neverDisabled.push_back(defaults.ruleCount() > 0 && defaults.conditionNames(0).empty() &&
+                              !defaults.ruleValue(0).isNull());
+    m_plainText.push_back(info.editorKind() != EditorKind::Boolean && !info.isHex());
+    m_standalone.push_back(info.dependents().empty() && info.parentId().empty());
+  }
+  m_pathColumn = properties.indexOf(u"Path");
+  m_nameColumn = properties.indexOf(u"Name");
+}
+
+VarListTableModel::~VarListTableModel() {
+  clearHistory();
+  DeferredActionEventDispatcher::dropEventsOf(this);
+}
+
+std::u16string VarListTableModel::headerText(int32_t column) const {
+  const PropertyInfo& info = propertyOf(column);
+  if (info.parentId().empty() || info.parentIndex() == column) return info.displayName();
+  return headerText(info.parentIndex()) + u":\n" + info.displayName();
+}
+
+// ---- rows and variables
+
+int32_t VarListTableModel::addVariable(const VariableInterface& variable,
+                                       const std::u16string& name, const std::u16string& path,
+                                       const std::vector<std::u16string>& values) {
+  int32_t existing = rowOf(variable);
+  if (existing >= 0) return existing;
+  m_noDefer = true;
+  appendRow();
+  const int32_t row = rowCount() - 1;
+  m_vars.resize(static_cast<std::size_t>(row), VariableInterface{});
+  m_vars.push_back(variable);
+  m_rowIndex[HandleOf(variable)] = row;
+  renameVariable(variable, name);
+  setVariablePath(variable, path);
+  loadValues(variable, values);
+  m_noDefer = false;
+  return row;
+}
+
+bool VarListTableModel::containsVariable(const VariableInterface& variable) const {
+  return m_rowIndex.count(HandleOf(variable)) != 0;
+}
+
+int32_t VarListTableModel::rowOf(const VariableInterface& variable) const {
+  auto found = m_rowIndex.find(HandleOf(variable));
+  return found == m_rowIndex.end() ? -1 : found->second;
+}
+
+VariableInterface VarListTableModel::variableAt(int32_t row) const {
+  if (!UiCheck(isValidRow(row), "IsValidRow(m_vars, row)")) return {};
+  return m_vars[static_cast<std::size_t>(row)];
+}
+
+void VarListTableModel::renameVariable(const VariableInterface& variable,
+                                       const std::u16string& name) {
+  const int32_t row = rowOf(variable);
+  if (!UiCheck(row >= 0, "m_rowIndex.contains(variable)")) return;
+  setHeaderData(row, Orientation::Vertical, CellValue(name), kEditRole);
+  // Showing the host's name is no rename: nothing is staged for the host (writing the name
+  // would stage a rename, which would then have to be dropped again).
+  const bool wasRemoving = m_removing;
+  m_removing = true;
+  setCell(row, m_nameColumn, CellValue(name));
+  m_removing = wasRemoving;
+  clearHistory();
+  m_host.clearPendingRename(variable);
+}
+
+void VarListTableModel::setVariablePath(const VariableInterface& variable,
+                                        const std::u16string& path) {
+  const int32_t row = rowOf(variable);
+  if (!UiCheck(row >= 0, "m_rowIndex.contains(variable)")) return;
+  setCell(row, m_pathColumn, CellValue(path));
+  clearHistory();
+}
+
+void VarListTableModel::loadValues(const VariableInterface& variable,
+                                   const std::vector<std::u16string>& values) {
+  if (m_committing) return;
+  // As for removals: deferred edits first, while they can still write.
+  DeferredActionEventDispatcher::flush();
+  const int32_t row = rowOf(variable);
+  if (!UiCheck(row >= 0, "m_rowIndex.contains(variable)")) return;
+  const bool wasRemoving = m_removing;
+  m_removing = true;
+  for (int32_t column = 0; column < columnCount(); ++column) {
+    if (column == m_pathColumn || column == m_nameColumn) continue;
+    const auto at = static_cast<std::size_t>(column);
+    const PropertyInfo& info = *m_columnInfo[at];
+    if (!info.childIds().empty()) continue;
+    if (!m_neverDisabled[at] && info.isDisabled(VariableInfo(row, this))) continue;
+    static const std::u16string kEmpty;
+    const std::u16string& text = at < values.size() ? values[at] : kEmpty;
+    CellValue value = m_plainText[at] ? CellValue(text) : displayValue(column, text);
+    if (m_standalone[at]) {
+      // Nothing follows from such a cell and nothing is written while loading: store it.
+      if (cell(row, column) == value) continue;
+      const bool wasNull = cell(row, column).isNull();
+      if (wasNull != value.isNull()) {
+        m_nonNullCounts[static_cast<std::size_t>(column)] += wasNull ? 1 : -1;
+      }
+      storeDisplayValue(index(row, column), std::move(value));
+    } else {
+      setEditValue(index(row, column), std::move(value));
+    }
+  }
+  m_removing = wasRemoving;
+  clearHistory();
+}
+
+void VarListTableModel::reloadRow(int32_t row) {
+  if (!isValidRow(row)) return;
+  const VariableInterface variable = m_vars[static_cast<std::size_t>(row)];
+  std::vector<std::u16string> values;
+  values.reserve(static_cast<std::size_t>(columnCount()));
+  for (int32_t column = 0; column < columnCount(); ++column) {
+    const std::u16string& name = propertyOf(column).name();
+    values.push_back(column == m_pathColumn || name.empty() ? std::u16string()
+                                                            : m_host.readProperty(variable, name));
+  }
+  const bool wasRemoving = m_removing;
+  m_removing = true;
+  for (int32_t column = 0; column < columnCount(); ++column) {
+    if (column == m_pathColumn || column == m_nameColumn) continue;
+    const PropertyInfo& info = propertyOf(column);
+    if (!info.childIds().empty() || info.isDisabled(VariableInfo(row, this))) continue;
+    setCell(row, column, displayValue(column, values[static_cast<std::size_t>(column)]));
+  }
+  m_removing = wasRemoving;
+}
+
+void VarListTableModel::removeVariable(const VariableInterface& variable) {
+  const int32_t row = rowOf(variable);
+  if (row >= 0) removeVariableRows({row});
+}
+
+void VarListTableModel::removeVariableRows(const std::vector<int32_t>& rows) {
+  if (rows.empty()) return;
+  // Edits deferred earlier reach the host first: once the rows are being removed, writes and
+  // commits are off.
+  DeferredActionEventDispatcher::flush();
+  const bool wasRemoving = m_removing;
+  m_removing = true;
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+    const int32_t row = *it;
+    if (!UiCheck(row >= 0 && row < rowCount(), "removeRow(row)")) continue;
+    for (int32_t column = 0; column < columnCount(); ++column) {
+      setData(index(row, column), CellValue(), kEditRole);
+    }
+    UiCheck(removeRow(row), "removeRow(row)");
+    if (isValidRow(row)) m_vars.erase(m_vars.begin() + row);
+  }
+  m_removing = wasRemoving;
+  rebuildIndex(true);
+  // Row headers keep their places: give the rows that moved up their own names again.
+  int32_t first = *std::min_element(rows.begin(), rows.end());
+  if (first < 0) first = 0;
+  for (int32_t row = first; row < rowCount(); ++row) {
+    setHeaderData(row, Orientation::Vertical,
+                  m_nameColumn >= 0 ? cellValue(row, m_nameColumn) : CellValue(), kEditRole);
+  }
+}
+
+void VarListTableModel::postRemoveProject(const std::u16string& projectName) {
+  std::weak_ptr<VarListTableModel*> self = m_self;
+  Ui().postToGuiThread([self, projectName] {
+    if (auto model = self.lock()) (*model)->removeProject(projectName);
+  });
+}
+
+void VarListTableModel::removeProject(const std::u16string& projectName) {
+  const std::u16string prefix = u"/" + projectName + u"/";
+  std::vector<int32_t> rows;
+  for (int32_t row = 0; row < rowCount(); ++row) {
+    std::u16string path = data(index(row, m_pathColumn), kDisplayRole).toText();
+    if (path.compare(0, prefix.size(), prefix) == 0) rows.push_back(row);
+  }
+  removeVariableRows(rows);
+  if (!rows.empty()) clearHistory();
+  if (rowCount() == 0 && m_close) m_close();
+}
+
+void VarListTableModel::rebuildIndex(bool clearHistoryToo) {
+  m_rowIndex.clear();
+  m_rowIndex.reserve(m_vars.size());
+  for (std::size_t i = 0; i < m_vars.size(); ++i) {
+    m_rowIndex[HandleOf(m_vars[i])] = static_cast<int32_t>(i);
+  }
+  if (clearHistoryToo) clearHistory();
+}
+
+// ---- cells
+
+bool VarListTableModel::setData(const ModelIndex& index, const CellValue& value, int32_t role) {
+  if (role != kEditRole) return setDataInternal(index, value, role, false);
+  return setEditValue(index, value);
+}
+
+bool VarListTableModel::setEditValue(const ModelIndex& index, CellValue value) {
+  const int32_t role = kEditRole;
+  // While loading or removing nothing is committed, and nothing is deferred: late, their
+  // writes would reach the host and, once rows have moved, other rows.
+  if (m_removing) return setDataInternal(index, std::move(value), role, false);
+  const bool deferred = !m_noDefer && InSwitchToLoaderUI();
+  if (deferred) return setDataInternal(index, std::move(value), role, true);
+  // Earlier deferred work may move rows: the commit follows the variable, not the number.
+  const bool named = isValidRow(index.row);
+  const VariableInterface variable =
+      named ? m_vars[static_cast<std::size_t>(index.row)] : VariableInterface{};
+  const bool ok = setDataInternal(index, std::move(value), role, false);
+  int32_t row = index.row;
+  if (named && !(isValidRow(row) && HandleOf(m_vars[static_cast<std::size_t>(row)]) ==
+                                        HandleOf(variable))) {
+    row = rowOf(variable);
+    if (row < 0) return ok;
+  }
+  return ok && commitRow(row);
+}
+
+bool VarListTableModel::setDataInternal(const ModelIndex& given, CellValue value, int32_t role,
+                                        bool deferred) {
+  if (role != kEditRole) return SimpleItemModel::setData(given, value, role);
+  ModelIndex index = given;
+  if (deferred && isValidRow(index.row)) {
+    DeferredActionEventDispatcher::post(
+        std::make_unique<SetDataEvent>(this, m_vars[static_cast<std::size_t>(index.row)],
+                                       index.column, std::move(value)),
+        nullptr);
+    return true;
+  }
+  if (DeferredActionEventDispatcher::pendingCount() > 0) {
+    const bool named = isValidRow(index.row);
+    const VariableInterface variable =
+        named ? m_vars[static_cast<std::size_t>(index.row)] : VariableInterface{};
+    DeferredActionEventDispatcher::flush();
+    if (named) {
+      index.row = rowOf(variable);
+      // The variable went while earlier work was carried out: nothing is left to edit.
+      if (index.row < 0) return true;
+    }
+  }
+  if (!UiCheck(index.row >= 0 && index.row < rowCount() && index.column >= 0 &&
+                   index.column < columnCount(),
+               "index.isValid()")) {
+    return false;
+  }
+  const CellValue& old = cell(index.row, index.column);
+  if (old == value) return true;
+  if (m_recording) m_changes.push_back({index.row, index.column, old});
+  const bool ok = dependentWrite(index, std::move(value));
+  if (!propertyOf(index.column).parentId().empty()) updateGroupCell(index.row, index.column);
+  return ok;
+}
+
+bool VarListTableModel::setCell(int32_t row, int32_t column, CellValue value) {
+  return setDataInternal(index(row, column), std::move(value), kEditRole, false);
+}
+
+bool VarListTableModel::dependentWrite(const ModelIndex& index, CellValue value) {
+  if (!isValidRow(index.row)) return true;
+  const std::vector<int32_t>& dependents = propertyOf(index.column).dependents();
+  if (dependents.empty()) return storeValue(index, std::move(value));
+
+  const int32_t row = index.row;
+  VariableInfo info(row, this);
+  std::vector<std::u16string> before;
+  std::vector<bool> wasNull;
+  for (int32_t d : dependents) {
+    before.push_back(propertyOf(d).defaultText(info));
+    wasNull.push_back(info.isNull(d));
+  }
+  const bool ok = storeValue(index, std::move(value));
+  std::vector<bool> disabled;
+  for (int32_t d : dependents) {
+    disabled.push_back(propertyOf(d).isDisabled(info));
+    if (disabled.back()) setCell(row, d, CellValue());
+  }
+  for (std::size_t k = 0; k < dependents.size(); ++k) {
+    if (disabled[k]) continue;
+    const int32_t d = dependents[k];
+    const PropertyInfo& dependent = propertyOf(d);
+    if (wasNull[k] && !dependent.hidden() && isValidRow(row)) {
+      std::u16string text =
+          m_host.readProperty(m_vars[static_cast<std::size_t>(row)], dependent.name());
+      if (!text.empty()) {
+        setCell(row, d, displayValue(d, text));
+        continue;
+      }
+    }
+    std::u16string now = dependent.defaultText(info);
+    if (now != before[k] || wasNull[k]) setCell(row, d, CellValue(std::move(now)));
+  }
+  return ok;
+}
+
+bool VarListTableModel::storeCell(const ModelIndex& index, CellValue value) {
+  return storeValue(index, std::move(value));
+}
+
+bool VarListTableModel::storeValue(const ModelIndex& index, CellValue value) {
+  if (!UiCheck(index.row >= 0 && index.row < rowCount() && index.column >= 0 &&
+                   index.column < columnCount(),
+               "index.isValid()")) {
+    return false;
+  }
+  const PropertyInfo& info = propertyOf(index.column);
+  // The path is where the project keeps the variable, not a property of it; group cells
+  // summarise their members; a cleared cell is written only for a feature pack.
+  const bool writes = !m_removing && isValidRow(index.row) && info.childIds().empty() &&
+                      index.column != m_pathColumn &&
+                      (!value.isNull() || EndsWithColon(info.name()));
+  std::u16string hostText;
+  // A text that the column cannot turn into a host text fails before anything changes.
+  if (writes && !displayToHost(index.column, value.toText(), hostText)) return false;
+
+  auto& count = m_nonNullCounts[static_cast<std::size_t>(index.column)];
+  const bool wasNull = cell(index.row, index.column).isNull();
+  const bool isNull = value.isNull();
+  if (wasNull != isNull) count += wasNull ? 1 : -1;
+  if (!writes) {
+    storeDisplayValue(index, std::move(value));
+    return true;
+  }
+  CellValue old = takeDisplayValue(index);
+  storeDisplayValue(index, std::move(value));
+  if (m_host.writeProperty(m_vars[static_cast<std::size_t>(index.row)], info.name(), hostText)) {
+    return true;
+  }
+  // Refused: the table keeps showing what the host has.
+  if (wasNull != isNull) count += wasNull ? -1 : 1;
+  storeDisplayValue(index, std::move(old));
+  return false;
+}
+
+bool VarListTableModel::commitRow(int32_t row) {
+  if (m_removing || !isValidRow(row)) return true;
+  const VariableInterface committed = m_vars[static_cast<std::size_t>(row)];
+  m_committing = true;
+  const bool ok = m_host.commitVariable(committed);
+  // The host may have moved rows meanwhile: the refresh is of the variable committed.
+  if (ok) m_host.refreshVariable(committed);
+  m_committing = false;
+  return ok;
+}
+
+CellValue VarListTableModel::cellValue(int32_t row, int32_t column) const {
+  return data(index(row, column), kEditRole);
+}
+
+bool VarListTableModel::isColumnEmpty(int32_t column) const {
+  if (column < 0 || static_cast<std::size_t>(column) >= m_nonNullCounts.size()) return true;
+  return m_nonNullCounts[static_cast<std::size_t>(column)] == 0;
+}
+
+void VarListTableModel::updateGroupCell(int32_t row, int32_t column) {
+  const int32_t group = propertyOf(column).parentIndex();
+  int32_t col = group;
+  // The summary is kept only while the group or one of its ancestors is shown.
+  for (int32_t depth = 0;; ++depth) {
+    if (!m_view || !m_view->showsModel(this) || depth > columnCount()) return;
+    if (!m_view->isColumnHidden(col)) break;
+    const PropertyInfo& info = propertyOf(col);
+    if (info.parentId().empty()) return;
+    col = info.parentIndex();
+  }
+  setCell(row, group, groupSummary(row, group));
+}
+
+CellValue VarListTableModel::groupSummary(int32_t row, int32_t column) const {
+  std::u16string text;
+  bool any = false;
+  for (int32_t child : propertyOf(column).childIndexes()) {
+    CellValue value = cellValue(row, child);
+    if (value.isNull() || propertyOf(child).hidden()) continue;
+    if (any) text += u", ";
+    text += value.toText();
+    any = true;
+  }
+  if (!any) return {};
+  return CellValue(u"(" + text + u")");
+}
+
+void VarListTableModel::refreshGroupColumn(int32_t column) {
+  if (propertyOf(column).childIds().empty()) return;
+  for (int32_t child : propertyOf(column).childIndexes()) {
+    if (child != column) refreshGroupColumn(child);
+  }
+  for (int32_t row = 0; row < rowCount(); ++row) setCell(row, column, groupSummary(row, column));
+}
+
+void VarListTableModel::itemsChanged(ProjectNotices& notices, IdkProjectItem** items,
+                                     uint32_t itemCount, IdkProjectItem** deleted,
+                                     uint32_t deletedCount, IdkProjectItemChange** changes,
+                                     uint32_t changeCount) {
+  if (!notices.hasOpenEditor()) return;
+  // The host's thread must not block while activation moves to the GUI thread.
+  const bool noWait = InSwitchToQt();
+  std::vector<IdkProjectItem*> itemList(items, items + (items ? itemCount : 0));
+  std::vector<IdkProjectItem*> deletedList(deleted, deleted + (deleted ? deletedCount : 0));
+  std::vector<IdkProjectItemChange*> changeList(changes, changes + (changes ? changeCount : 0));
+  UiCheck(!(!deletedList.empty() && noWait), "!((deleted.size() > 0) && InSwitchToQt())");
+  std::atomic<uint8_t> done{0};
+  std::atomic<uint8_t>* wait = noWait ? nullptr : &done;
+  DeferredActionEventDispatcher::post(
+      std::make_unique<UpdateModelsEvent>(notices, std::move(itemList), std::move(deletedList),
+                                          std::move(changeList), wait),
+      wait);
+}
+
+bool VarListTableModel::applyDeferredEdit(const VariableInterface& variable, int32_t column,
+                                          const CellValue& value) {
+  const int32_t row = rowOf(variable);
+  if (row < 0) return true;
+  const ModelIndex at = index(row, column);
+  if (!setDataInternal(at, value, kEditRole, false)) return false;
+  const int32_t now = rowOf(variable);
+  return now < 0 || commitRow(now);
+}
+
+bool VarListTableModel::setDataRecording(const ModelIndex& index, CellValue value,
+                                         std::vector<ChangeRecord>& changes) {
+  m_changes.clear();
+  m_recording = true;
+  const bool ok = setEditValue(index, std::move(value));
+  m_recording = false;
+  changes = std::move(m_changes);
+  m_changes.clear();
+  return ok;
+}
+
+// ---- conversions
+
+CellValue VarListTableModel::displayValue(int32_t column, const std::u16string& text) const {
+  const PropertyInfo& info = propertyOf(column);
+  if (info.editorKind() != EditorKind::Boolean && !info.isHex()) return CellValue(text);
+  return CellValue(hostToDisplay(column, text));
+}
+
+std::u16string VarListTableModel::hostToDisplay(int32_t column, const std::u16string& text) const {
+  const PropertyInfo& info = propertyOf(column);
+  if (info.editorKind() == EditorKind::Boolean) {
+    return AsciiLower(text) == u"true" ? info.trueText() : info.falseText();
+  }
+  if (info.isHex()) {
+    int64_t value = 0;
+    ReadInteger(text, 10, value);
+    return Ui().translate(u"0x") + HexDigits(value);
+  }
+  return text;
+}
+
+bool VarListTableModel::displayToHost(int32_t column, std::u16string text,
+                                      std::u16string& out) const {
+  const PropertyInfo& info = propertyOf(column);
+  if (info.editorKind() == EditorKind::Boolean) {
+    out = text == info.trueText() ? u"True" : u"False";
+    return true;
+  }
+  if (info.isHex()) {
+    int64_t value = 0;
+    if (!ReadInteger(text, 16, value)) return false;
+    out = DecimalText(value);
+    return true;
+  }
+  out = std::move(text);
+  return true;
+}
+
+// ---- ordering
+
+void VarListTableModel::sort(int32_t column, int32_t order) {
+  if (column < 0 || column >= columnCount()) return;
+  const int32_t n = rowCount();
+  const PropertyInfo& info = propertyOf(column);
+  const bool ascending = order == 0;
+  std::vector<int32_t> permutation;
+  permutation.reserve(static_cast<std::size_t>(n));
+  if (IsNumericKind(info.editorKind()) || info.isHex()) {
+    std::vector<std::pair<double, int32_t>> keys;
+    keys.reserve(static_cast<std::size_t>(n));
+    for (int32_t row = 0; row < n; ++row) {
+      keys.emplace_back(NumberKey(cell(row, column), info.isHex()), row);
+    }
+    // A strict weak order: NaN after every number in both directions, equal to NaN.
+    auto before = [ascending](const std::pair<double, int32_t>& a,
+                              const std::pair<double, int32_t>& b) {
+      if (std::isnan(a.first)) return false;
+      if (std::isnan(b.first)) return true;
+      return ascending ? a.first < b.first : a.first > b.first;
+    };
+    std::stable_sort(keys.begin(), keys.end(), before);
+    for (const auto& key : keys) permutation.push_back(key.second);
+  } else {
+    std::vector<std::pair<std::u16string, int32_t>> keys;
+    keys.reserve(static_cast<std::size_t>(n));
+    for (int32_t row = 0; row < n; ++row) keys.emplace_back(cell(row, column).toText(), row);
+    auto before = [ascending](const std::pair<std::u16string, int32_t>& a,
+                              const std::pair<std::u16string, int32_t>& b) {
+      return ascending ? a.first < b.first : b.first < a.first;
+    };
+    std::stable_sort(keys.begin(), keys.end(), before);
+    for (const auto& key : keys) permutation.push_back(key.second);
+  }
+  doAction(std::make_unique<SortAction>(this, std::move(permutation)));
+}
+
+void VarListTableModel::applyRowOrder(const std::vector<int32_t>& order) {
+  const int32_t n = rowCount();
+  std::vector<bool> seen(static_cast<std::size_t>(n), false);
+  bool permutation = order.size() == static_cast<std::size_t>(n);
+  for (std::size_t i = 0; permutation && i < order.size(); ++i) {
+    permutation = order[i] >= 0 && order[i] < n && !seen[static_cast<std::size_t>(order[i])];
+    if (permutation) seen[static_cast<std::size_t>(order[i])] = true;
+  }
+  if (!UiCheck(permutation, "order is a permutation of the rows")) return;
+  auto progress = Ui().openProgress(2 * n, m_view);
+  for (int32_t i = 0; i < 2 * n; ++i) progress->step();
+  permuteRows(order);
+  if (m_vars.size() == static_cast<std::size_t>(n)) {
+    std::vector<VariableInterface> vars(m_vars.size());
+    for (std::size_t i = 0; i < vars.size(); ++i) {
+      vars[i] = m_vars[static_cast<std::size_t>(order[i])];
+    }
+    m_vars = std::move(vars);
+  }
+  // The same handles at new rows: the entries are updated where they are.
+  for (std::size_t i = 0; i < m_vars.size(); ++i) {
+    m_rowIndex[HandleOf(m_vars[i])] = static_cast<int32_t>(i);
+  }
+}
+
+// ---- the stacks
+
+void VarListTableModel::doAction(std::unique_ptr<UndoableAction> action) {
+  if (!action) return;
+  action->redo();
+  if (action->isInvalid()) {
+    action->undo();
+    action.reset();
+    Ui().warningBox(u"Invalid Change", u"That change is invalid.");
+    return;
+  }
+  if (action->isEmpty()) return;
+  m_undoStack.push_back(std::move(action));
+  clearStack(m_redoStack, false);
+  if (listener()) listener()->undoEnabled(true);
+}
+
+void VarListTableModel::undo() {
+  if (m_undoStack.empty()) return;
+  std::unique_ptr<UndoableAction> action = std::move(m_undoStack.back());
+  m_undoStack.pop_back();
+  action->undo();
+  m_redoStack.push_back(std::move(action));
+  if (listener()) listener()->redoEnabled(true);
+  if (m_undoStack.empty() && listener()) listener()->undoEnabled(false);
+}
+
+void VarListTableModel::redo() {
+  if (m_redoStack.empty()) return;
+  std::unique_ptr<UndoableAction> action = std::move(m_redoStack.back());
+  m_redoStack.pop_back();
+  action->redo();
+  if (action->isInvalid()) {
+    // The host refused it this time: take it back and say so; it is not kept.
+    action->undo();
+    action.reset();
+    if (m_redoStack.empty() && listener()) listener()->redoEnabled(false);
+    Ui().warningBox(u"Invalid Change", u"That change is invalid.");
+    return;
+  }
+  m_undoStack.push_back(std::move(action));
+  if (listener()) listener()->undoEnabled(true);
+  if (m_redoStack.empty() && listener()) listener()->redoEnabled(false);
+}
+
+void VarListTableModel::clearHistory() {
+  clearStack(m_redoStack, false);
+  clearStack(m_undoStack, true);
+}
+
+void VarListTableModel::clearStack(std::vector<std::unique_ptr<UndoableAction>>& stack,
+                                   bool undoStack) {
+  if (stack.empty()) return;
+  while (!stack.empty()) stack.pop_back();
+  if (!listener()) return;
+  if (undoStack) {
+    listener()->undoEnabled(false);
+  } else {
+    listener()->redoEnabled(false);
+  }
+}
+
+}  // namespace dk::gridedit

@@ -1,0 +1,208 @@
+// The variable table: one row per shared variable, one column per property definition. Cell
+// edits go to the host, dependents and group cells follow, edits made while activation moves
+// to the host's user-interface thread are deferred, and every user change is an undoable
+// action on the model's stacks.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "cellvalue.h"
+#include "hostservices.h"
+#include "modelsink.h"
+#include "propertymanager.h"
+#include "simpleitemmodel.h"
+
+namespace dk::gridedit {
+
+using dk::project::IdkProjectItemChange;
+
+class ProjectNotices;
+class UndoableAction;
+class VarListTableModel;
+
+// What the model asks of the host adapter for the variable behind a row.
+class ModelHost {
+ public:
+  virtual ~ModelHost() = default;
+  // A property's host text ("" when the variable has none).
+  virtual std::u16string readProperty(const VariableInterface& variable,
+                                      const std::u16string& name) = 0;
+  // False when the host refuses the text; nothing is written then.
+  virtual bool writeProperty(const VariableInterface& variable, const std::u16string& name,
+                             const std::u16string& text) = 0;
+  // Applies the written properties (and a staged rename) to the project; false when refused.
+  virtual bool commitVariable(const VariableInterface& variable) = 0;
+  // Reloads the variable into the other open editors.
+  virtual void refreshVariable(const VariableInterface& variable) = 0;
+  // Drops a rename staged for the variable, which the table now shows.
+  virtual void clearPendingRename(const VariableInterface& variable) = 0;
+};
+
+// What the model asks of the view that shows it.
+class ModelView {
+ public:
+  virtual ~ModelView() = default;
+  virtual bool showsModel(const VarListTableModel* model) const = 0;
+  virtual bool isColumnHidden(int32_t column) const = 0;
+};
+
+// One cell change: the cell's display value before it.
+struct ChangeRecord {
+  int32_t row = 0;
+  int32_t column = 0;
+  CellValue oldValue;
+  friend bool operator==(const ChangeRecord&, const ChangeRecord&) = default;
+};
+
+// A row of the model as the property definitions' rules see it.
+class VariableInfo : public PropertyRow {
+ public:
+  VariableInfo(int32_t row, const VarListTableModel* model);
+  int32_t row() const { return m_row; }
+  std::u16string propertyString(int32_t column) const;
+  bool isNull(int32_t column) const;
+  CellValue propertyValue(int32_t column) const override;
+
+ private:
+  int32_t m_row;
+  const VarListTableModel* m_model;
+};
+
+class VarListTableModel : public SimpleItemModel, public ModelSink {
+ public:
+  VarListTableModel(const PropertyManager& properties, ModelHost& host, ModelView* view);
+  ~VarListTableModel() override;
+
+  // Called when the model has no rows left after a project went away: the window closes.
+  void setCloseHandler(std::function<void()> close) { m_close = std::move(close); }
+
+  ModelView* view() const { return m_view; }
+  int32_t rowOfIndex(const ModelIndex& index) const { return index.row; }
+  int32_t columnOfIndex(const ModelIndex& index) const { return index.column; }
+  int32_t nameColumn() const { return m_nameColumn; }
+  int32_t pathColumn() const { return m_pathColumn; }
+  bool isCommitting() const override { return m_committing; }
+  const PropertyManager& properties() const { return m_properties; }
+
+  // Rows come and go with variables.
+  int32_t addVariable(const VariableInterface& variable, const std::u16string& name,
+                      const std::u16string& path,
+                      const std::vector<std::u16string>& values) override;
+  bool containsVariable(const VariableInterface& variable) const override;
+  // The row of a variable of the model; -1 when it is not in the model.
+  int32_t rowOf(const VariableInterface& variable) const;
+  VariableInterface variableAt(int32_t row) const;
+  void renameVariable(const VariableInterface& variable, const std::u16string& name) override;
+  void setVariablePath(const VariableInterface& variable, const std::u16string& path) override;
+  // values: one host text per column.
+  void loadValues(const VariableInterface& variable,
+                  const std::vector<std::u16string>& values) override;
+  void removeVariable(const VariableInterface& variable) override;
+  // rows ascending.
+  void removeVariableRows(const std::vector<int32_t>& rows);
+  // Posts the removal of a project's rows to the GUI thread (callable from any thread); a
+  // model destroyed before the delivery is left alone.
+  void postRemoveProject(const std::u16string& projectName) override;
+  // Removes the rows of the variables whose path lies in the project (on the GUI thread).
+  void removeProject(const std::u16string& projectName);
+
+  // Cells.
+  bool setData(const ModelIndex& index, const CellValue& value, int32_t role) override;
+  bool setDataInternal(const ModelIndex& index, CellValue value, int32_t role, bool deferred);
+  // setData with the edit role, handing back the changes it caused.
+  bool setDataRecording(const ModelIndex& index, CellValue value,
+                        std::vector<ChangeRecord>& changes);
+  // The value into the table and, for ordinary properties, to the host: no records, no
+  // dependents, no deferral.
+  bool storeCell(const ModelIndex& index, CellValue value);
+  bool commitRow(int32_t row);
+  CellValue cellValue(int32_t row, int32_t column) const;
+  bool isColumnEmpty(int32_t column) const;
+  void refreshGroupColumn(int32_t column);
+  // Rereads the variable's properties from the host into its row (a refused undo commit).
+  void reloadRow(int32_t row);
+
+  // Ordering: order 0 ascending, anything else descending. order[i] is the old row that goes
+  // to place i.
+  void sort(int32_t column, int32_t order);
+  void applyRowOrder(const std::vector<int32_t>& order);
+
+  // The stacks.
+  void doAction(std::unique_ptr<UndoableAction> action);
+  void undo();
+  void redo();
+  void clearHistory();
+  bool canUndo() const { return !m_undoStack.empty(); }
+  bool canRedo() const { return !m_redoStack.empty(); }
+
+  // The host's notice of changed, deleted and changed-property items, from a host thread:
+  // posted to the GUI thread through the dispatcher; the caller waits for it to be carried out
+  // unless activation is moving to the GUI thread. Nothing while no editor is open.
+  static void itemsChanged(ProjectNotices& notices, IdkProjectItem** items, uint32_t itemCount, IdkProjectItem** deleted,
+                           uint32_t deletedCount, IdkProjectItemChange** changes,
+                           uint32_t changeCount);
+
+  // A deferred edit of a variable's cell, carried out now; false when the host refused it.
+  // An edit of a variable that has left the model is dropped (true).
+  bool applyDeferredEdit(const VariableInterface& variable, int32_t column,
+                         const CellValue& value);
+  bool noDefer() const { return m_noDefer; }
+
+  // The header text of a column, with its group's before it.
+  std::u16string headerText(int32_t column) const;
+  // Conversions of a column's cell texts from and to the host's texts; false when a text
+  // does not read as the column's number.
+  std::u16string hostToDisplay(int32_t column, const std::u16string& text) const;
+  bool displayToHost(int32_t column, std::u16string text, std::u16string& out) const;
+
+ private:
+  // The edit-role setData, taking over the value.
+  bool setEditValue(const ModelIndex& index, CellValue value);
+  bool dependentWrite(const ModelIndex& index, CellValue value);
+  bool storeValue(const ModelIndex& index, CellValue value);
+  // A host text as the column's cell value.
+  CellValue displayValue(int32_t column, const std::u16string& text) const;
+  bool hostWrite(const ModelIndex& index, const CellValue& value);
+  void updateGroupCell(int32_t row, int32_t column);
+  CellValue groupSummary(int32_t row, int32_t column) const;
+  bool setCell(int32_t row, int32_t column, CellValue value);
+  void rebuildIndex(bool clearHistoryToo);
+  void clearStack(std::vector<std::unique_ptr<UndoableAction>>& stack, bool undoStack);
+  bool isValidRow(int32_t row) const {
+    return row >= 0 && static_cast<std::size_t>(row) < m_vars.size();
+  }
+  const PropertyInfo& propertyOf(int32_t column) const { return m_properties.property(column); }
+
+  const PropertyManager& m_properties;
+  ModelHost& m_host;
+  ModelView* m_view;
+  bool m_removing = false;
+  bool m_committing = false;
+  bool m_noDefer = false;
+  // Cell changes are gathered into m_changes only inside setDataRecording.
+  bool m_recording = false;
+  std::vector<VariableInterface> m_vars;
+  std::unordered_map<uintptr_t, int32_t> m_rowIndex;
+  std::vector<int32_t> m_nonNullCounts;
+  // Per column, for loading: the definition, whether it is never disabled, whether its host
+  // texts show unchanged, and whether nothing (dependents, a group) follows from its cells.
+  std::vector<const PropertyInfo*> m_columnInfo;
+  std::vector<bool> m_neverDisabled;
+  std::vector<bool> m_plainText;
+  std::vector<bool> m_standalone;
+  std::vector<std::unique_ptr<UndoableAction>> m_undoStack;
+  std::vector<std::unique_ptr<UndoableAction>> m_redoStack;
+  std::vector<ChangeRecord> m_changes;
+  int32_t m_pathColumn = -1;
+  int32_t m_nameColumn = -1;
+  std::function<void()> m_close;
+  // Reached by removals posted from other threads; cleared when the model goes.
+  std::shared_ptr<VarListTableModel*> m_self;
+};
+
+}  // namespace dk::gridedit

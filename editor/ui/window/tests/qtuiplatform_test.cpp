@@ -1,0 +1,99 @@
+// The core's GUI seam made with Qt: posting to the GUI thread, local event-loop passes,
+// warnings, check reports and debugger output.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QThread>
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "diagnostics/debugoutput.h"
+#include "qtuiplatform.h"
+
+using dk::gridedit::InstallQtUiPlatform;
+using dk::gridedit::QtUiPlatform;
+using dk::gridedit::Ui;
+using dk::gridedit::UiCheck;
+
+TEST(QtUiPlatform, IsInstalledOnceAsTheCorePlatform) {
+  QtUiPlatform& platform = InstallQtUiPlatform();
+  EXPECT_EQ(&InstallQtUiPlatform(), &platform);
+  EXPECT_EQ(&Ui(), &platform);
+  EXPECT_TRUE(platform.isGuiThread());
+}
+
+TEST(QtUiPlatform, WorkPostedFromAnotherThreadRunsOnTheGuiThreadInOrder) {
+  QtUiPlatform& platform = InstallQtUiPlatform();
+  std::vector<int> ran;
+  std::atomic<int> onGuiThread{0};
+  QThread* gui = QThread::currentThread();
+  bool otherIsGui = true;
+  QThread* poster = QThread::create([&] {
+    otherIsGui = platform.isGuiThread();
+    for (int i = 0; i < 3; ++i) {
+      platform.postToGuiThread([&, i] {
+        ran.push_back(i);
+        if (QThread::currentThread() == gui) ++onGuiThread;
+      });
+    }
+  });
+  poster->start();
+  poster->wait();
+  delete poster;
+  EXPECT_FALSE(otherIsGui);
+  EXPECT_TRUE(ran.empty());
+  // A local pass on the GUI thread delivers the work, as a waiting sender's loop does.
+  for (int pass = 0; pass < 100 && ran.size() < 3; ++pass) platform.processEvents(1);
+  EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(onGuiThread, 3);
+}
+
+TEST(QtUiPlatform, OtherEventsOfTheSameTypeAreNotTakenForWork) {
+  QtUiPlatform& platform = InstallQtUiPlatform();
+  bool ran = false;
+  platform.postToGuiThread([&] { ran = true; });
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::User);
+  EXPECT_TRUE(ran);
+}
+
+namespace {
+std::vector<std::string> gDebugLines;
+void CaptureDebug(int32, const char* line) { gDebugLines.emplace_back(line); }
+
+std::vector<std::string> gMessages;
+void CaptureMessages(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  gMessages.push_back(std::to_string(type) + ":" + text.toStdString());
+}
+}  // namespace
+
+TEST(QtUiPlatform, ChecksGoToTheReplaceableReporterAndTheProcessGoesOn) {
+  QtUiPlatform& platform = InstallQtUiPlatform();
+  std::vector<std::string> reported;
+  platform.setCheckReporter([&](const std::string& text) { reported.push_back(text); });
+  EXPECT_FALSE(UiCheck(false, "nProps > 0"));
+  EXPECT_TRUE(UiCheck(true, "never"));
+  EXPECT_EQ(reported, std::vector<std::string>{"nProps > 0"});
+
+  platform.setCheckReporter(nullptr);
+  gMessages.clear();
+  QtMessageHandler previous = qInstallMessageHandler(CaptureMessages);
+  UiCheck(false, "S_OK == hr");
+  Ui().warning("Maximum number of reposted attempts reached. Processing event.");
+  qInstallMessageHandler(previous);
+  ASSERT_EQ(gMessages.size(), 2u);
+  EXPECT_EQ(gMessages[0], std::to_string(QtCriticalMsg) +
+                              ":ASSERT: \"S_OK == hr\" in the Tagsheet editor");
+  EXPECT_EQ(gMessages[1], std::to_string(QtWarningMsg) +
+                              ":Maximum number of reposted attempts reached. Processing event.");
+}
+
+TEST(QtUiPlatform, DebugOutputReachesTheDebugger) {
+  InstallQtUiPlatform();
+  gDebugLines.clear();
+  DebugSink previous = SetDebugSink(CaptureDebug);
+  Ui().debugOutput("valididty error\n");
+  SetDebugSink(previous);
+  EXPECT_EQ(gDebugLines, std::vector<std::string>{"valididty error\n"});
+}

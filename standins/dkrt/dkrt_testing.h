@@ -17,6 +17,8 @@ int32 DkrtTest_CallCount(const char* name);
 // The next call of the named host function fails: it answers result (functions that answer a
 // Boolean answer false, those that answer an object answer none) and changes nothing.
 void DkrtTest_FailNext(const char* name, int32 result);
+// The call of the named host function after the next skip calls fails as with FailNext.
+void DkrtTest_FailAfter(const char* name, int32 skip, int32 result);
 // The text GGetOneErrorCode gives for code; a null text forgets it.
 void DkrtTest_SetErrorText(int32 code, const char* text);
 // The handle GGetOneErrorCode last filled in, or none.
@@ -27,6 +29,16 @@ void DkrtTest_SetMachineAlias(const char* alias, const char* machine);
 kv::hbq::dk::host::UserEventRef DkrtTest_NewUserEvent(int32 dataSize);
 // Takes the oldest posted event data of the event into data: 1, or 0 when none is queued.
 int32 DkrtTest_TakeUserEvent(kv::hbq::dk::host::UserEventRef event, void* data);
+// Posts to the event keep, beside the data, the FlexData block of the variant whose address
+// the data holds at offset (none for a null or unknown variant).
+void DkrtTest_SetUserEventVariant(kv::hbq::dk::host::UserEventRef event, int32 offset);
+// The block kept with the event data that DkrtTest_TakeUserEvent took last: its size (0 when
+// none), with up to capacity bytes copied into flexData.
+int32 DkrtTest_TakenEventValue(void* flexData, int32 capacity);
+// 0: posts to the event are counted but not queued; 1 (as made): queued.
+void DkrtTest_KeepUserEvents(kv::hbq::dk::host::UserEventRef event, int32 keep);
+// Posts the event accepted since it was made.
+int32 DkrtTest_UserEventPosts(kv::hbq::dk::host::UserEventRef event);
 // Calls every installed cleanup procedure with its data, as the host does when the calling
 // program is cleaned up; answers how many were called.
 int32 DkrtTest_RunCleanupProcs();

@@ -37,6 +37,12 @@ constexpr int32 kFlexHeaderSize = 4;
 struct UserEvent {
   int32 dataSize;
   std::deque<std::vector<uint8>> posted;
+  // Where the data holds a variant whose FlexData is kept with each post (-1: none), and
+  // those blocks, in step with posted (empty for a null or unknown variant).
+  int32 variantOffset = -1;
+  std::deque<std::vector<uint8>> values;
+  bool keep = true;  // false: posts are counted, not queued
+  int32 postCount = 0;
 };
 
 struct EngineState {
@@ -49,6 +55,7 @@ struct EngineState {
   UserEventRef nextUserEvent = 1;
   std::vector<std::pair<CleanupProc, void*>> cleanupProcs;
   std::map<int32, void*> classInstances;
+  std::vector<uint8> lastTakenValue;
 
   ~EngineState() {
     for (DkVariant* variant : variants) delete variant;
@@ -141,8 +148,19 @@ MgErr PostDKUserEvent(UserEventRef event, void* data) {
   std::lock_guard<std::mutex> guard(s.lock);
   auto found = s.userEvents.find(event);
   if (found == s.userEvents.end() || !data) return kArgErr;
+  UserEvent& target = found->second;
+  ++target.postCount;
+  if (!target.keep) return kNoErr;
   const uint8* bytes = static_cast<const uint8*>(data);
-  found->second.posted.emplace_back(bytes, bytes + found->second.dataSize);
+  target.posted.emplace_back(bytes, bytes + target.dataSize);
+  std::vector<uint8> value;
+  if (target.variantOffset >= 0 &&
+      target.variantOffset + int32{sizeof(DkVariant*)} <= target.dataSize) {
+    DkVariant* variant = nullptr;
+    std::memcpy(&variant, bytes + target.variantOffset, sizeof variant);
+    if (s.variants.count(variant)) value = variant->flexData;
+  }
+  target.values.push_back(std::move(value));
   return kNoErr;
 }
 
@@ -185,6 +203,7 @@ void DkrtTest_Reset() {
   s.userEvents.clear();
   s.cleanupProcs.clear();
   s.classInstances.clear();
+  s.lastTakenValue.clear();
 }
 
 void DkrtTest_SetErrorText(int32 code, const char* text) {
@@ -225,7 +244,40 @@ int32 DkrtTest_TakeUserEvent(UserEventRef event, void* data) {
   std::vector<uint8>& oldest = found->second.posted.front();
   if (data) std::memcpy(data, oldest.data(), oldest.size());
   found->second.posted.pop_front();
+  s.lastTakenValue = std::move(found->second.values.front());
+  found->second.values.pop_front();
   return 1;
+}
+
+void DkrtTest_SetUserEventVariant(UserEventRef event, int32 offset) {
+  EngineState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  auto found = s.userEvents.find(event);
+  if (found != s.userEvents.end()) found->second.variantOffset = offset;
+}
+
+int32 DkrtTest_TakenEventValue(void* flexData, int32 capacity) {
+  EngineState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  int32 size = static_cast<int32>(s.lastTakenValue.size());
+  if (flexData && size > 0) {
+    std::memcpy(flexData, s.lastTakenValue.data(), static_cast<size_t>(std::min(size, capacity)));
+  }
+  return size;
+}
+
+void DkrtTest_KeepUserEvents(UserEventRef event, int32 keep) {
+  EngineState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  auto found = s.userEvents.find(event);
+  if (found != s.userEvents.end()) found->second.keep = keep != 0;
+}
+
+int32 DkrtTest_UserEventPosts(UserEventRef event) {
+  EngineState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  auto found = s.userEvents.find(event);
+  return found == s.userEvents.end() ? 0 : found->second.postCount;
 }
 
 int32 DkrtTest_RunCleanupProcs() {

@@ -14,6 +14,7 @@ struct Recorder {
   std::mutex lock;
   std::map<std::string, int32> calls;
   std::map<std::string, int32> failures;
+  std::map<std::string, int32> skips;  // calls that pass before an injected failure
 };
 
 Recorder& TheRecorder() {
@@ -29,6 +30,11 @@ std::optional<int32> RecordCall(const char* name) {
   ++r.calls[name];
   auto failure = r.failures.find(name);
   if (failure == r.failures.end()) return std::nullopt;
+  auto skip = r.skips.find(name);
+  if (skip != r.skips.end()) {
+    if (skip->second-- > 0) return std::nullopt;
+    r.skips.erase(skip);
+  }
   int32 result = failure->second;
   r.failures.erase(failure);
   return result;
@@ -39,6 +45,7 @@ void ResetRecorder() {
   std::lock_guard<std::mutex> guard(r.lock);
   r.calls.clear();
   r.failures.clear();
+  r.skips.clear();
 }
 
 }  // namespace dkrt
@@ -54,4 +61,12 @@ extern "C" void DkrtTest_FailNext(const char* name, int32 result) {
   dkrt::Recorder& r = dkrt::TheRecorder();
   std::lock_guard<std::mutex> guard(r.lock);
   r.failures[name] = result;
+  r.skips.erase(name);
+}
+
+extern "C" void DkrtTest_FailAfter(const char* name, int32 skip, int32 result) {
+  dkrt::Recorder& r = dkrt::TheRecorder();
+  std::lock_guard<std::mutex> guard(r.lock);
+  r.failures[name] = result;
+  r.skips[name] = skip;
 }

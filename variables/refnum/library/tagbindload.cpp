@@ -6,6 +6,7 @@
 
 #include "binding/tagbindhost.h"
 #include "login/orbelsessionhelper.h"
+#include "notifications/diagramevents.h"
 #include "properties/propertytable.h"
 #include "references/taggerlibrary.h"
 #include "references/tagrefnum.h"
@@ -34,6 +35,8 @@ bool LoadTagbind() {
 }
 
 void UnloadTagbind(bool processEnding) {
+  // The value-change managers go before the login service whose session they share.
+  TheDiagramEvents().DisableAll(processEnding);
   if (processEnding) {
     login::OrbelSessionHelper::AbandonInstance();
   } else {

@@ -28,6 +28,7 @@
 namespace {
 
 using dk::gridedit::ModelHost;
+using dk::gridedit::QuietModelHost;
 using dk::gridedit::PropertyHost;
 using dk::gridedit::PropertyManager;
 using dk::gridedit::VariableInterface;
@@ -93,7 +94,7 @@ class BenchItem final : public dk::project::IdkProjectItem {
   static constexpr dk::com::HRESULT kNo = dk::com::E_NOTIMPL;
 };
 
-class BenchHost : public EditorHost, public ModelHost {
+class BenchHost : public EditorHost, public QuietModelHost {
  public:
   BenchHost() {
     static NoPropertyHost propertyHost;
@@ -130,16 +131,6 @@ class BenchHost : public EditorHost, public ModelHost {
   }
   void releaseLoomhost() override {}
 
-  std::u16string readProperty(const VariableInterface&, const std::u16string&) override {
-    return {};
-  }
-  bool writeProperty(const VariableInterface&, const std::u16string&,
-                     const std::u16string&) override {
-    return true;
-  }
-  bool commitVariable(const VariableInterface&) override { return true; }
-  void refreshVariable(const VariableInterface&) override {}
-  void clearPendingRename(const VariableInterface&) override {}
 
  private:
   std::unique_ptr<PropertyManager> m_properties;

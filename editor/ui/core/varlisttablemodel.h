@@ -43,6 +43,22 @@ class ModelHost {
   virtual void clearPendingRename(const VariableInterface& variable) = 0;
 };
 
+// A host that keeps nothing: reads give "", writes and commits are accepted. Benchmarks and
+// test hosts start from it and override what they observe.
+class QuietModelHost : public ModelHost {
+ public:
+  std::u16string readProperty(const VariableInterface&, const std::u16string&) override {
+    return {};
+  }
+  bool writeProperty(const VariableInterface&, const std::u16string&,
+                     const std::u16string&) override {
+    return true;
+  }
+  bool commitVariable(const VariableInterface&) override { return true; }
+  void refreshVariable(const VariableInterface&) override {}
+  void clearPendingRename(const VariableInterface&) override {}
+};
+
 // What the model asks of the view that shows it.
 class ModelView {
  public:

@@ -150,7 +150,7 @@ class BenchVariables : public VariableFunctions {
 };
 
 // The model's host: property texts through the adapter; commits accepted, no other editor.
-class BenchHost : public ModelHost {
+class BenchHost : public QuietModelHost {
  public:
   BenchVariables variables;
   ProjectsInterface adapter{&variables, nullptr, u""};
@@ -161,9 +161,6 @@ class BenchHost : public ModelHost {
                      const std::u16string& text) override {
     return adapter.writeProperty(name, v, text);
   }
-  bool commitVariable(const VariableInterface&) override { return true; }
-  void refreshVariable(const VariableInterface&) override {}
-  void clearPendingRename(const VariableInterface&) override {}
 };
 
 // Hears every notice, as the window's wrapper does.

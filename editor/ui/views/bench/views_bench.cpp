@@ -39,21 +39,11 @@ std::string ColumnFile() {
   return xml + "</Columns>";
 }
 
-class Host : public PropertyHost, public ModelHost {
+class Host : public PropertyHost, public QuietModelHost {
  public:
   std::vector<std::u16string> variableTypes() override { return {}; }
   std::vector<std::u16string> otherFeaturePacks() override { return {}; }
   std::vector<std::u16string> dataTypes() override { return {}; }
-  std::u16string readProperty(const VariableInterface&, const std::u16string&) override {
-    return {};
-  }
-  bool writeProperty(const VariableInterface&, const std::u16string&,
-                     const std::u16string&) override {
-    return true;
-  }
-  bool commitVariable(const VariableInterface&) override { return true; }
-  void refreshVariable(const VariableInterface&) override {}
-  void clearPendingRename(const VariableInterface&) override {}
 };
 
 // The reference: the same texts from a model that makes them on demand.

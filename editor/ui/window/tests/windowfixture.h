@@ -49,7 +49,7 @@ class CountedItem : public dk::project::IdkProjectItem {
   static constexpr dk::com::HRESULT kNot = dk::com::E_NOTIMPL;
 };
 
-class FakeEditorHost : public EditorHost, public ModelHost {
+class FakeEditorHost : public EditorHost, public QuietModelHost {
  public:
   FakeEditorHost();
   ~FakeEditorHost() override;
@@ -69,9 +69,6 @@ class FakeEditorHost : public EditorHost, public ModelHost {
                               const std::u16string& name) override;
   bool writeProperty(const VariableInterface& variable, const std::u16string& name,
                      const std::u16string& text) override;
-  bool commitVariable(const VariableInterface&) override { return true; }
-  void refreshVariable(const VariableInterface&) override {}
-  void clearPendingRename(const VariableInterface&) override {}
 
   MemorySettings config;
   std::vector<VarListTableModel*> registered;

@@ -21,6 +21,9 @@ class CellValue {
   bool isInteger() const { return m_value.index() == 2; }
   bool isDouble() const { return m_value.index() == 3; }
 
+  // The text of a text value in place; null for every other kind.
+  const std::u16string* textIfText() const { return std::get_if<std::u16string>(&m_value); }
+
   // The text form: a text as it is, an integer in decimal, a double in its shortest form that
   // reads back to the same value ("nan", "inf", "-inf" for the special values); "" for null.
   std::u16string toText() const;

@@ -70,6 +70,12 @@ class SimpleItemModel {
   // The index must lie in the table. Display and edit roles set the value, the user role the
   // user value; any other role is a failed internal check. Always true.
   virtual bool setData(const ModelIndex& index, const CellValue& value, int32_t role);
+  // The display text of a text cell in place, without a copy; null for a place outside the
+  // table or a cell that holds no text (null or a number). Searches read cells through it.
+  const std::u16string* displayText(int32_t row, int32_t column) const {
+    if (row < 0 || row >= rowCount() || column < 0 || column >= m_columns) return nullptr;
+    return cell(row, column).textIfText();
+  }
   CellValue headerData(int32_t section, Orientation orientation, int32_t role) const;
   bool setHeaderData(int32_t section, Orientation orientation, const CellValue& value,
                      int32_t role);

@@ -31,6 +31,12 @@ struct FindCriteria {
   double maximum = 0;
 };
 
+}  // namespace dk::gridedit::ui
+namespace dk::gridedit {
+class SimpleItemModel;
+}
+namespace dk::gridedit::ui {
+
 // Tests cells of one view against fixed criteria; which columns the view hides is read once,
 // at construction, since a search pass does not change it.
 class CellMatcher {
@@ -46,6 +52,8 @@ class CellMatcher {
   const FindCriteria& m_criteria;
   const QTableView& m_view;
   const QAbstractItemModel* m_model;
+  // The editor's own table when the view shows one: its text cells are read in place.
+  const SimpleItemModel* m_table = nullptr;
   Qt::CaseSensitivity m_case;
   QVector<bool> m_hidden;
 };

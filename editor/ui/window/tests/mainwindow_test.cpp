@@ -13,6 +13,7 @@
 #include <QToolBar>
 
 #include "editorevents.h"
+#include "findsearch.h"
 #include "findwidget.h"
 #include "mainwindow.h"
 #include "qtuiplatform.h"
@@ -264,4 +265,45 @@ TEST_F(EditorWindow, FindAndReplaceWorkOnTheTableAndItsUndo) {
   ASSERT_TRUE(find->findPosition().valid());
   window->model()->sort(kCountColumn, Qt::DescendingOrder);
   EXPECT_FALSE(find->findPosition().valid());
+}
+
+// The matcher reads the editor's text cells in place and its number cells as the view shows
+// them; both give what the displayed texts say.
+TEST_F(EditorWindow, CellsMatchAsTheirDisplayedTexts) {
+  open();
+  CountedItem item(4);
+  post({&item}, nullptr, nullptr);
+  Deliver();
+  ASSERT_EQ(window->model()->rowCount(), 4);
+  for (int column = 0; column < window->model()->columnCount(); ++column)
+    window->view()->setColumnHidden(column, false);
+  struct Case {
+    const char* what;
+    const char* find;
+    bool matchCase, entireCell;
+    int matches;
+  };
+  const Case cases[] = {
+      {"contains, any case", "MID", false, false, 4},
+      {"contains, case", "mid", true, false, 0},
+      {"entire cell, any case", "mid", false, true, 4},
+      {"entire cell, case", "Mid", true, true, 4},
+      {"part of a cell is not the entire cell", "Mi", false, true, 0},
+      {"name, path and note", "V2", false, false, 3},
+      {"numbers as their texts", "0", false, false, 4},
+      {"a number cell entire", "20", false, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FindCriteria criteria;
+    criteria.findText = QString::fromUtf8(c.find);
+    criteria.matchCase = c.matchCase;
+    criteria.matchEntireCell = c.entireCell;
+    const CellMatcher matcher(criteria, *window->view());
+    int matches = 0;
+    for (int row = 0; row < window->model()->rowCount(); ++row)
+      for (int column = 0; column < window->model()->columnCount(); ++column)
+        if (matcher.matches(row, column)) ++matches;
+    EXPECT_EQ(matches, c.matches);
+  }
 }

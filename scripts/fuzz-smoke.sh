@@ -2,13 +2,15 @@
 # Builds every libFuzzer target twice, 64-bit (build/fuzz64) and 32-bit (build/fuzz32, -m32,
 # where bounds checks that wrap show), and runs each briefly from its seed corpus. Fails when a
 # build fails or a target finds a crash, a leak or undefined behaviour.
-# Environment: FUZZ_SECONDS (per target and width, default 10), FUZZ_RUNS (cap, default 2000000).
+# Environment: FUZZ_SECONDS (per target and width; default 10, or 5 on machines of two cores
+# or fewer, where the whole test run must stay short), FUZZ_RUNS (cap, default 2000000).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-seconds=${FUZZ_SECONDS:-10}
 runs=${FUZZ_RUNS:-2000000}
 jobs=${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
+if [ "$(nproc 2>/dev/null || echo 2)" -le 2 ]; then default_seconds=5; else default_seconds=10; fi
+seconds=${FUZZ_SECONDS:-$default_seconds}
 status=0
 
 for width in 64 32; do

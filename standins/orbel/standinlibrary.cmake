@@ -17,7 +17,7 @@ function(dk_standin_library target)
     add_test(NAME ${target}_exports
       COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${DK_OBJDUMP} -DLIBRARY=$<TARGET_FILE:${target}>
               -DEXPECTED=${CMAKE_CURRENT_SOURCE_DIR}/tests/expected_exports.txt
-              -P ${PROJECT_SOURCE_DIR}/standins/orbel/check_orbel_exports.cmake)
+              -P ${PROJECT_SOURCE_DIR}/cmake/check_exports.cmake)
   else()
     set(map ${CMAKE_CURRENT_SOURCE_DIR}/${target}.map)
     target_link_options(${target} PRIVATE -Wl,--version-script=${map})

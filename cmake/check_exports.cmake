@@ -3,7 +3,7 @@
 # entries present, and nothing else. With IMPORTS, also checks that the module imports each
 # "<dll> <ordinal or name>" line of that list. Run as
 #   cmake -DOBJDUMP=<objdump> -DLIBRARY=<dll> [-DEXPECTED=<list>] [-DIMPORTS=<list>]
-#         -P check_orbel_exports.cmake
+#         -P check_exports.cmake
 execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} -p ${LIBRARY} failed (${status})")
@@ -21,7 +21,19 @@ if(EXPECTED)
     list(APPEND ordinals ${CMAKE_MATCH_1})
   endforeach()
 
-  string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n([^\n]*\n)*" names_section "${dump}")
+  # The "[Ordinal/Name Pointer] Table" lists each name with its index into the address table.
+  # Cut out by position: a regular expression over the whole dump recurses once per line and
+  # overflows on the import tables of a library that links Qt.
+  string(FIND "${dump}" "[Ordinal/Name Pointer] Table\n" names_start)
+  set(names_section "")
+  if(names_start GREATER_EQUAL 0)
+    string(SUBSTRING "${dump}" ${names_start} -1 names_section)
+    string(FIND "${names_section}" "\n\n" names_end)
+    if(names_end GREATER_EQUAL 0)
+      string(SUBSTRING "${names_section}" 0 ${names_end} names_section)
+    endif()
+    string(APPEND names_section "\n")
+  endif()
   string(REGEX MATCHALL "\t\\[ *[0-9]+\\] [^\n]+" entries "${names_section}")
   set(actual)
   foreach(entry IN LISTS entries)

@@ -9,6 +9,7 @@
 
 #include "com/unknown.h"
 #include "hostservices.h"
+#include "uiplatform.h"
 
 namespace dk::gridedit {
 
@@ -36,11 +37,7 @@ class ModelSink {
 };
 
 // The progress shown while variables are added: one step per variable.
-class ProgressSink {
- public:
-  virtual ~ProgressSink() = default;
-  virtual void step() = 0;
-};
+using ProgressSink = ProgressSession;
 
 // An attached project's provider (the Gridedit provider implements it).
 class ProjectProvider {

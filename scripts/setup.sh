@@ -10,7 +10,7 @@ packages=(
   qtbase5-dev
   libantlr-dev antlr
   libgtest-dev libgmock-dev googletest
-  libbenchmark-dev
+  libbenchmark-dev ccache
   clang libclang-rt-14-dev g++-multilib
   xvfb xauth
   fonts-dejavu-core

@@ -8,7 +8,7 @@ if(DK_FUZZERS)
     message(FATAL_ERROR "DK_FUZZERS=ON needs a native clang build (CMAKE_CXX_COMPILER=clang++)")
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
-                      -fno-omit-frame-pointer -g)
+                      -fno-omit-frame-pointer -gline-tables-only)
   add_link_options(-fsanitize=address,undefined)
   # One line per target, "<name> <binary> <seed corpus>", read by scripts/fuzz-smoke.sh.
   set(DK_FUZZ_MANIFEST ${CMAKE_BINARY_DIR}/fuzzers.txt)

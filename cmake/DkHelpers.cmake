@@ -42,12 +42,24 @@ function(dk_sources out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# dk_test_pch(<target>): GoogleTest's and GoogleMock's headers, precompiled once per test
+# program; they are most of what each test file costs to compile.
+option(DK_TEST_PCH "Precompile the GoogleTest headers of each test program" ON)
+function(dk_test_pch target)
+  if(DK_TEST_PCH AND NOT DK_FUZZERS)
+    target_precompile_headers(${target} PRIVATE
+      "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>"
+      "$<$<COMPILE_LANGUAGE:CXX>:<gmock/gmock.h$<ANGLE-R>>")
+  endif()
+endfunction()
+
 # dk_test(<name> SOURCES <files...> LIBS <libs...>): one GoogleTest executable, registered
 # with CTest once (not per test case); under win32 CTest runs it through Wine.
 function(dk_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} dk_gtest_main)
+  dk_test_pch(${name})
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES TIMEOUT 1200)
 endfunction()
@@ -62,6 +74,7 @@ function(dk_tsan_test name)
   cmake_parse_arguments(T "" "FILTER" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} dk_gtest_main)
+  dk_test_pch(${name})
   set(filter)
   if(T_FILTER)
     set(filter "--gtest_filter=${T_FILTER}")

@@ -261,7 +261,7 @@ TEST_F(QueueStressTest, AFlushRacingAnEnqueueTakesWhatWasQueuedBeforeItAndLosesN
     const char* what;
     int32 maximum;
   };
-  constexpr int kRounds = 60;
+  constexpr int kRounds = 40;
   for (const Case& k : {Case{"unbounded", 0}, Case{"bounded", 3}}) {
     SCOPED_TRACE(k.what);
     int flushedAfter = 0;

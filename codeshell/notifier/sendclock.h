@@ -6,8 +6,11 @@ namespace dk::codeshell {
 
 class SendClock {
  public:
+  // Seconds between two sends in one tick of the clock.
+  static constexpr double kStep = 0.000001;
+
   // The time of a send at this clock reading: the reading itself, or, when the clock has not
-  // moved since the previous send, the next double after the previous send's time.
+  // moved since the previous send, one step after the previous send's time.
   double Stamp(double reading);
   void Reset() { *this = SendClock(); }
 

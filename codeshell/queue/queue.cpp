@@ -1,7 +1,6 @@
 // The queue module: named and unnamed queues of strings, optionally bounded. Producers and
 // consumers wait on their own host occurrences, between two calls of the run routine, when
 // the queue is full or empty.
-#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -83,23 +82,15 @@ MgErr DestroyQueue(ModuleFrame& frame, MCCookie refnum) {
 
 int32 Cleanup(void* data) { return RunCleanup(gFrame, CleanupRefnum(data), &DestroyQueue); }
 
-// Elements claimed by consumers that were woken and have not come back yet.
-int32 ReservedCount(const QueueRecord& record) {
-  const int32 reserved =
-      ObjListCount(record.elements) - ObjListCount(record.available.list) - record.available.counter;
-  return std::max(reserved, 0);
-}
-
-// Moves the elements, first to last, into the array: all of them when the queue goes away,
-// else those no woken consumer has claimed. An element whose copy fails stays in the queue
+// Moves every element, first to last, into the array, also those that woken consumers were
+// woken for: such a consumer then finds none. An element whose copy fails stays in the queue
 // with those after it; the array holds the copies made.
-MgErr FlushQueue(QueueRecord& record, rt::Array1DHandle<LStrHandle>* array, bool all) {
+MgErr FlushQueue(QueueRecord& record, rt::Array1DHandle<LStrHandle>* array) {
   const int32 count = ObjListCount(record.elements);
-  const int32 take = all ? count : count - ReservedCount(record);
-  MgErr err = SetCINStringArraySize(reinterpret_cast<LStrHandle***>(array), kArrayTerminal, take);
+  MgErr err = SetCINStringArraySize(reinterpret_cast<LStrHandle***>(array), kArrayTerminal, count);
   if (err != kNoErr) return err;
   int32 taken = 0;
-  for (; taken < take; ++taken) {
+  for (; taken < count; ++taken) {
     const LStrHandle element = ElementAt(record, 0);
     err = host::CopyString(element, &(**array)->elements[taken]);
     if (err != kNoErr) break;
@@ -206,7 +197,7 @@ MgErr Run(uint16* operation, int32* error, MCCookie* refnum, LStrHandle* name, i
     }
     case kRelease: {
       // Elements that cannot be handed out keep the queue alive: nothing is lost.
-      const MgErr err = FlushQueue(*record, array, true);
+      const MgErr err = FlushQueue(*record, array);
       if (err != kNoErr) return err;
       *error = DestroyQueue(gFrame, *refnum);
       return kNoErr;
@@ -221,7 +212,7 @@ MgErr Run(uint16* operation, int32* error, MCCookie* refnum, LStrHandle* name, i
       return result;
     }
     case kFlush:
-      return FlushQueue(*record, array, false);
+      return FlushQueue(*record, array);
   }
   return kNoErr;
 }

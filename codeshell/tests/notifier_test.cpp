@@ -2,8 +2,7 @@
 // waiting, singly and on sets of notifiers.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
+#include <vector>
 
 #include "modulehost.h"
 #include "notifier/sendclock.h"
@@ -177,16 +176,30 @@ TEST_F(NotifierModuleTest, SendsGetIncreasingTimes) {
   }
 }
 
-TEST(SendClock, SendsInOneTickAreOneDoubleApart) {
-  SendClock clock;
-  const double now = 3.9e9;
-  const double first = clock.Stamp(now);
-  const double second = clock.Stamp(now);
-  const double third = clock.Stamp(now);
-  EXPECT_EQ(first, now);
-  EXPECT_EQ(second, std::nextafter(now, std::numeric_limits<double>::infinity()));
-  EXPECT_GT(third, second);
-  EXPECT_EQ(clock.Stamp(now + 1), now + 1);
+// A send in the clock tick of the previous one is 0.000001 s after the previous send, so the
+// times keep increasing however many sends share a tick; a new reading is taken as it is.
+TEST(SendClock, SendsInOneTickAreAMicrosecondApart) {
+  struct Case {
+    const char* what;
+    std::vector<double> readings;
+    std::vector<double> times;
+  };
+  const Case cases[] = {
+      {"three sends in a tick of today",
+       {3786837945.5, 3786837945.5, 3786837945.5},
+       {3786837945.5, 3786837945.500000954, 3786837945.500001907}},
+      {"four sends in a tick", {1, 1, 1, 1}, {1, 1.000001, 1.000002, 1.000003}},
+      {"a new tick starts from its reading", {100, 100, 101, 101}, {100, 100.000001, 101, 101.000001}},
+      {"an earlier reading again is a new tick", {5, 6, 5}, {5, 6, 5}},
+      {"a first reading of the clock's start", {0, 0}, {0.000001, 0.000002}},
+  };
+  for (const Case& k : cases) {
+    SendClock clock;
+    for (std::size_t i = 0; i < k.readings.size(); ++i) {
+      // Far closer than a step, and than half a double's spacing near today's time.
+      EXPECT_NEAR(clock.Stamp(k.readings[i]), k.times[i], 1e-9) << k.what << ", send " << i;
+    }
+  }
 }
 
 TEST_F(NotifierModuleTest, ASetWithAnInvalidRefnumReturnsIt) {

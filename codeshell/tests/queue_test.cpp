@@ -133,18 +133,18 @@ TEST_F(QueueModuleTest, ReleaseHandsOutEveryElementAndWakesEveryWaiter) {
   EXPECT_EQ(other.Obtain("full", -1), 0u);
 }
 
-// A flush leaves the element a woken consumer has claimed; the consumer gets it and a bounded
-// queue gains no place that does not exist.
-TEST_F(QueueModuleTest, FlushLeavesTheElementReservedForAWokenConsumer) {
+// A flush takes every element, also the one a woken consumer was woken for: that consumer
+// then finds nothing, and a bounded queue has exactly its places free again.
+TEST_F(QueueModuleTest, FlushTakesEvenTheElementAWokenConsumerWasWokenFor) {
   QueueNode c, p, f;
   const uint32 q = p.Obtain("", 3);
   c.Dequeue(q);
-  p.Enqueue(q, "reserved");
+  p.Enqueue(q, "woken for");
   p.Enqueue(q, "free");
-  EXPECT_EQ(f.Flush(q), (std::vector<std::string>{"reserved"}));
-  ASSERT_EQ(c.Continue(kQDequeue, q, false), 0);
+  EXPECT_EQ(c.Wait(0), 1);
+  EXPECT_EQ(f.Flush(q), (std::vector<std::string>{"woken for", "free"}));
+  EXPECT_EQ(c.Continue(kQDequeue, q, false), 1);
   EXPECT_EQ(c.flags, 0);
-  EXPECT_EQ(c.Element(), "free");
   f.Call(kQStatus, q);
   EXPECT_EQ(f.count, 0);
   EXPECT_EQ(f.flags, 3);

@@ -1,6 +1,7 @@
 // AllocTracker: live blocks in an AVL tree by address, each with its allocation record.
 // Bookkeeping comes from the plain C heap so that tracking never recurses into the allocators
-// it watches; a tracker that cannot allocate deactivates itself instead of failing the caller.
+// it watches. A node that cannot be allocated is taken from the one spare the tracker keeps; a
+// tracker left without a spare deactivates itself instead of failing the caller.
 #include "diagnostics/alloctracker.h"
 
 #include <algorithm>

@@ -1,9 +1,11 @@
 // AllocTracker: live blocks in an AVL tree by address, each with its allocation record.
 // Bookkeeping comes from the plain C heap so that tracking never recurses into the allocators
-// it watches; a tracker that cannot allocate deactivates itself instead of failing the caller.
+// it watches. A node that cannot be allocated is taken from the one spare the tracker keeps; a
+// tracker left without a spare deactivates itself instead of failing the caller.
 #include "diagnostics/alloctracker.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdarg>
 #include <cstdlib>
@@ -34,6 +36,12 @@ struct TreeNode {
 enum DeactivateReason { kSamePointerTwice = 1, kInternalFreeError = 2, kInternalOutOfMemory = 3 };
 
 void SendToDebugger(const char* text, void*) { WriteDebuggerText(text); }
+
+void* MallocNode(size_t bytes) { return std::malloc(bytes); }
+
+std::atomic<dk::diagnostics::testing::TrackerNodeAllocator> gNodeAllocator{&MallocNode};
+
+void* AllocateNode() { return gNodeAllocator.load(std::memory_order_relaxed)(sizeof(TreeNode)); }
 
 int Height(const TreeNode* n) { return n ? n->height : 0; }
 
@@ -156,6 +164,8 @@ struct AllocTracker::State {
   uint32 allocNumber = 0;
   int32 live = 0;
   TreeNode* root = nullptr;
+  // Raw memory for one node, taken when a node cannot be allocated.
+  void* spare = nullptr;
   TrackerOutputProc proc = &SendToDebugger;
   void* context = nullptr;
   char title[50] = {};
@@ -176,6 +186,8 @@ struct AllocTracker::State {
   void FreeContents() {
     FreeTree(root);
     root = nullptr;
+    std::free(spare);
+    spare = nullptr;
   }
 
   void Deactivate(DeactivateReason reason) {
@@ -327,11 +339,14 @@ void AllocTracker::Shutdown() {
 void AllocTracker::Record(const void* address, size_t size, const char* file, int32 line) {
   State* s = state_;
   if (!s) return;
+  const auto makeNode = [&](void* block) {
+    return new (block) TreeNode{reinterpret_cast<uintptr_t>(address), nullptr, nullptr, 1, 0, size,
+                                file, line, {}};
+  };
   // The entry is made and its stack captured before the lock is taken.
-  auto* node = static_cast<TreeNode*>(std::malloc(sizeof(TreeNode)));
-  if (node) {
-    new (node) TreeNode{reinterpret_cast<uintptr_t>(address), nullptr, nullptr, 1, 0, size, file,
-                        line, {}};
+  TreeNode* node = nullptr;
+  if (void* block = AllocateNode()) {
+    node = makeNode(block);
     node->stack.Capture(s->framesToSkip);
   }
   StateLock hold(s);
@@ -341,6 +356,11 @@ void AllocTracker::Record(const void* address, size_t size, const char* file, in
   }
   ++s->allocNumber;
   ++s->live;
+  if (!node && s->spare) {
+    node = makeNode(s->spare);
+    s->spare = nullptr;
+    node->stack.Capture(s->framesToSkip);
+  }
   if (!node) {
     s->Deactivate(kInternalOutOfMemory);
     return;
@@ -353,7 +373,10 @@ void AllocTracker::Record(const void* address, size_t size, const char* file, in
     s->Print("Duplicate pointer first returned in this context:\n");
     s->PrintEntry(existing);
     s->Deactivate(kSamePointerTwice);
+    return;
   }
+  // The next failed node allocation takes the spare; without one the tracker cannot go on.
+  if (!s->spare && !(s->spare = AllocateNode())) s->Deactivate(kInternalOutOfMemory);
 }
 
 void AllocTracker::Forget(const void* address) {
@@ -427,3 +450,11 @@ void DeleteAllocTracker(AllocTracker* tracker) { delete tracker; }
 void WriteTextToFile(const char* text, void* file) {
   if (text && file) std::fputs(text, static_cast<std::FILE*>(file));
 }
+
+namespace dk::diagnostics::testing {
+
+TrackerNodeAllocator SetTrackerNodeAllocator(TrackerNodeAllocator allocator) {
+  return gNodeAllocator.exchange(allocator ? allocator : &MallocNode);
+}
+
+}  // namespace dk::diagnostics::testing

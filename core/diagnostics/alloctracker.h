@@ -43,3 +43,10 @@ void DeleteAllocTracker(AllocTracker* tracker);
 
 // The output procedure that writes each line to a C file stream (the context).
 void WriteTextToFile(const char* text, void* file);
+
+namespace dk::diagnostics::testing {
+// What the trackers allocate their tree nodes with (nullptr: the C heap's malloc; the nodes
+// are freed with free); gives the one in use before.
+using TrackerNodeAllocator = void* (*)(size_t bytes);
+TrackerNodeAllocator SetTrackerNodeAllocator(TrackerNodeAllocator allocator);
+}  // namespace dk::diagnostics::testing

@@ -124,15 +124,52 @@ void DbgFmtPtr::Put(DebugStream& stream) const {
   stream << text;
 }
 
+namespace {
+
+// Whether the format's one conversion reads exactly one argument of the kind its letters name,
+// so that snprintf reads nothing past it: flags, then width and precision in digits only ("*"
+// would read one more int), then a length that does not change what is read ("h" or "hh"
+// before an integer letter, "l" before a floating one), then one of the letters.
+bool ReadsOneArgument(const char* format, const char* letters, bool floating) {
+  if (!HasExactlyOneConversion(format)) return false;
+  const char* p = format;
+  while (p[0] != '%' || p[1] == '%') p += p[0] == '%' ? 2 : 1;
+  ++p;
+  p += std::strspn(p, "-+ #0");
+  p += std::strspn(p, "0123456789");
+  if (*p == '.') p += 1 + std::strspn(p + 1, "0123456789");
+  if (floating) {
+    if (*p == 'l') ++p;
+  } else if (*p == 'h') {
+    p += p[1] == 'h' ? 2 : 1;
+  }
+  return *p != '\0' && std::strchr(letters, *p) != nullptr;
+}
+
+// The C library's snprintf into the 32 bytes; on MinGW its standard one ("1.234568e+04"),
+// not the system run time's ("1.234568e+004").
+template <typename T>
+void FormatOneValue(char (&text)[32], const char* format, T value) {
+  text[0] = '\0';
+#ifdef __MINGW32__
+  __mingw_snprintf(text, sizeof text, format, value);
+#else
+  std::snprintf(text, sizeof text, format, value);
+#endif
+  text[sizeof text - 1] = '\0';
+}
+
+}  // namespace
+
 void DbgFmtNum::Put(DebugStream& stream) const {
-  if (!HasExactlyOneConversion(format_)) {
+  const bool floating = kind_ == Kind::kDouble;
+  if (!ReadsOneArgument(format_, floating ? "fFeEgGaA" : "diouxXc", floating)) {
     stream << "__DbgFmtType: Bad Format__";
     return;
   }
   char text[32];
-  const int32 n = kind_ == Kind::kDouble ? FormatToBufferF(text, sizeof text - 1, format_, d_)
-                                         : FormatToBufferF(text, sizeof text - 1, format_, i_);
-  text[n] = '\0';
+  if (floating) FormatOneValue(text, format_, d_);
+  else FormatOneValue(text, format_, i_);
   stream << text;
 }
 
@@ -142,7 +179,7 @@ void DbgFmtType::Put(DebugStream& stream) const {
     return;
   }
   char text[32];
-  std::snprintf(text, sizeof text, format_, p_);
+  FormatOneValue(text, format_, p_);
   stream << text;
 }
 

@@ -56,8 +56,9 @@ class DbgFmtPtr final : public DbgFmtToDebugStream {
   const void* p_;
 };
 
-// One conversion of a number by the core's printf engine; "__DbgFmtType: Bad Format__" when the format
-// does not hold exactly one conversion.
+// One conversion of a number by the C library's snprintf; "__DbgFmtType: Bad Format__" when the
+// format does not hold exactly one conversion, or its conversion does not read one value of
+// this kind (integer letters for the integers, floating ones for the double).
 class DbgFmtNum final : public DbgFmtToDebugStream {
  public:
   DbgFmtNum(const char* format, int32 v) : format_(format), kind_(Kind::kInt), i_(v) {}

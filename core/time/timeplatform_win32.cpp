@@ -16,11 +16,16 @@ uint64 SystemTimeAsFileTime() {
 namespace dk::timeplatform {
 
 bool LocalTime64(int64 unixSeconds, std::tm* out) {
+  // The run time refuses instants before 1970. The Gregorian calendar repeats every 400 years
+  // in whole weeks, so such an instant is converted 400 years later and the year set back.
+  constexpr int64 kSecondsPer400Years = int64{146097} * 86400;
+  const int64 shiftedYears = unixSeconds < 0 ? 400 : 0;
   // The run time's one shared result record: the caller holds gLocalTimeRights.
-  const __time64_t t = unixSeconds;
+  const __time64_t t = unixSeconds + (shiftedYears ? kSecondsPer400Years : 0);
   const std::tm* local = _localtime64(&t);
   if (!local) return false;
   *out = *local;
+  out->tm_year -= static_cast<int>(shiftedYears);
   return true;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <set>
@@ -114,6 +115,57 @@ TEST_F(TrackerFixture, DecodedReportsListTheAllocationStack) {
   tracker.Record(&block, sizeof block, "s.cpp", 5);
   tracker.Report(&Collect, &out, "t", true);
   EXPECT_NE(out.find(" - core_tests "), std::string::npos) << out;
+}
+
+// Node allocations of the trackers, counted from 0; those whose bit is set in gFailingNodes fail.
+int gNodeRequests = 0;
+uint32 gFailingNodes = 0;
+
+void* ScriptedNodeAllocator(size_t bytes) {
+  const int request = gNodeRequests++;
+  return request < 32 && (gFailingNodes >> request & 1) ? nullptr : std::malloc(bytes);
+}
+
+TEST(AllocTracker, AFailedNodeAllocationTakesTheSpareNode) {
+  struct Case {
+    const char* what;
+    uint32 failingNodes;  // bits: node allocation requests that fail
+    bool deactivated;
+  };
+  // Requests: the first record's node, then the spare; each later record's node, then a new
+  // spare when the old one was taken.
+  const Case cases[] = {
+      {"nothing fails", 0, false},
+      {"the second record's node", 1u << 2, false},
+      {"the second and the third record's nodes", 1u << 2 | 1u << 4, false},
+      {"the first record's node, with no spare yet", 1u << 0, true},
+      {"the first spare", 1u << 1, true},
+      {"the second record's node and the spare's replacement", 1u << 2 | 1u << 3, true},
+  };
+  char blocks[3][8] = {};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gNodeRequests = 0;
+    gFailingNodes = c.failingNodes;
+    const auto oldAllocator = dk::diagnostics::testing::SetTrackerNodeAllocator(&ScriptedNodeAllocator);
+    CapturedDebugOutput debugger;
+    {
+      AllocTracker tracker;
+      tracker.Start(3);
+      for (char* block : blocks) tracker.Record(block, sizeof *blocks, "n.cpp", 1);
+      std::string said;
+      for (const std::string& line : debugger.lines) said += line;
+      EXPECT_EQ(said, c.deactivated ? "memdebug deactivated. Internal out of memory.\n" : "");
+      for (char* block : blocks) EXPECT_EQ(tracker.Contains(block), !c.deactivated);
+      if (!c.deactivated) {
+        EXPECT_EQ(tracker.Count(), 3);
+        tracker.Forget(blocks[1]);
+        EXPECT_EQ(tracker.Count(), 2);
+        EXPECT_FALSE(tracker.Contains(blocks[1]));
+      }
+    }
+    dk::diagnostics::testing::SetTrackerNodeAllocator(oldAllocator);
+  }
 }
 
 TEST(AllocTracker, WithoutStateEverythingIsANoOp) {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <string>
@@ -111,7 +112,7 @@ TEST(AbsTime, NowIsTheSystemClock) {
 }
 
 // Seconds since 1904 of a UTC date, by the civil calendar.
-uint32 SecondsOf(int year, int month, int day, int hour) {
+uint32 SecondsOf(int year, int month, int day, int hour, int minute = 0, int second = 0) {
   auto daysFromCivil = [](int64 y, int64 m, int64 d) {
     y -= m <= 2;
     const int64 era = (y >= 0 ? y : y - 399) / 400;
@@ -120,7 +121,79 @@ uint32 SecondsOf(int year, int month, int day, int hour) {
     const int64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + doe - 719468;
   };
-  return static_cast<uint32>(daysFromCivil(year, month, day) * 86400 + hour * 3600 + kSeconds1904To1970);
+  return static_cast<uint32>(daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second +
+                             kSeconds1904To1970);
+}
+
+// While alive, the run time's local time is Greenwich time without summer time; the zone in
+// force before is put back.
+class GreenwichLocalTime {
+ public:
+  GreenwichLocalTime() {
+    if (const char* old = std::getenv("TZ")) {
+      old_ = old;
+      hadOld_ = true;
+    }
+    Set("GMT0");
+  }
+  ~GreenwichLocalTime() { Set(hadOld_ ? old_.c_str() : nullptr); }
+  GreenwichLocalTime(const GreenwichLocalTime&) = delete;
+  GreenwichLocalTime& operator=(const GreenwichLocalTime&) = delete;
+
+ private:
+  static void Set(const char* zone) {
+#ifdef _WIN32
+    _putenv(("TZ=" + std::string(zone ? zone : "")).c_str());
+    _tzset();
+#else
+    if (zone) setenv("TZ", zone, 1);
+    else unsetenv("TZ");
+    tzset();
+#endif
+  }
+  std::string old_;
+  bool hadOld_ = false;
+};
+
+TEST(TimeText, DatesFrom1904OnAreWrittenInFull) {
+  GreenwichLocalTime zone;
+  struct Case {
+    uint32 seconds;
+    const char* modes[4];
+    const char* withSeconds;
+    const char* withoutSeconds;
+  };
+  const Case cases[] = {
+      {0, {"1/1/04", "Friday, January 1, 1904", "Fri, Jan 1, 1904", "1/1/1904"}, "12:00:00 AM", "12:00 AM"},
+      {SecondsOf(1904, 2, 29, 12),
+       {"2/29/04", "Monday, February 29, 1904", "Mon, Feb 29, 1904", "2/29/1904"},
+       "12:00:00 PM",
+       "12:00 PM"},
+      {SecondsOf(1912, 2, 29, 13, 5, 9),
+       {"2/29/12", "Thursday, February 29, 1912", "Thu, Feb 29, 1912", "2/29/1912"},
+       "1:05:09 PM",
+       "1:05 PM"},
+      {SecondsOf(1941, 12, 7, 7, 48),
+       {"12/7/41", "Sunday, December 7, 1941", "Sun, Dec 7, 1941", "12/7/1941"},
+       "7:48:00 AM",
+       "7:48 AM"},
+      {SecondsOf(1969, 12, 31, 23, 59, 59),
+       {"12/31/69", "Wednesday, December 31, 1969", "Wed, Dec 31, 1969", "12/31/1969"},
+       "11:59:59 PM",
+       "11:59 PM"},
+      {SecondsOf(1970, 1, 1, 0),
+       {"1/1/70", "Thursday, January 1, 1970", "Thu, Jan 1, 1970", "1/1/1970"},
+       "12:00:00 AM",
+       "12:00 AM"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.modes[1]);
+    char text[kDateTimeTextSize];
+    for (int32 mode = 0; mode < 4; ++mode) EXPECT_STREQ(DateText(c.seconds, mode, text), c.modes[mode]);
+    EXPECT_STREQ(TimeText(c.seconds, 1, text), c.withSeconds);
+    EXPECT_STREQ(TimeText(c.seconds, 0, text), c.withoutSeconds);
+    EXPECT_EQ(std::string(DateTimeText(c.seconds, text)), std::string(c.modes[2]) + " " + c.withSeconds);
+  }
 }
 
 TEST(TimeText, DatesAndTimesFollowLocalTime) {

@@ -137,7 +137,9 @@ bool Write(FMFile file, const void* buffer, uint32 count, uint32* done) {
   if (detail::Injected(Call::kWrite)) return false;
   const auto* bytes = static_cast<const char*>(buffer);
   while (*done < count) {
-    const ssize_t n = ::write(Descriptor(file), bytes + *done, count - *done);
+    const ssize_t n = detail::Injected(Call::kWriteTakesNothing)
+                          ? 0
+                          : ::write(Descriptor(file), bytes + *done, count - *done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return FailTransfer(Descriptor(file), errno, O_WRONLY);

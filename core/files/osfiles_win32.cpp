@@ -69,7 +69,9 @@ bool Write(FMFile file, const void* buffer, uint32 count, uint32* done) {
   const auto* bytes = static_cast<const char*>(buffer);
   while (*done < count) {
     DWORD n = 0;
-    const BOOL ok = ::WriteFile(Handle(file), bytes + *done, count - *done, &n, nullptr);
+    const BOOL ok = detail::Injected(Call::kWriteTakesNothing)
+                        ? TRUE
+                        : ::WriteFile(Handle(file), bytes + *done, count - *done, &n, nullptr);
     *done += n;
     if (!ok) return false;
     if (n == 0) {

@@ -382,6 +382,24 @@ TEST(FileManager, CopyFailuresCloseBothFiles) {
   }
 }
 
+// A system write that succeeds taking nothing ends FMWrite with "disk full" rather than
+// being asked again for ever.
+TEST(FileManager, WriteThatTakesNothingIsDiskFull) {
+  FileTestFolder folder;
+  OwnedPath path(folder.Name("data.bin"));
+  FMFile f = nullptr;
+  ASSERT_EQ(FMCreate(&f, path.get(), 0666, kFMReadWrite, kFMDenyNone, 0, 1, 0, 0), kNoErr);
+  int32 n = -1;
+  {
+    // Once the injected calls run out, a write that kept asking would go through.
+    FaultScope fault(faults::Call::kWriteTakesNothing, 0, 1000, 0);
+    EXPECT_EQ(FMWrite(f, 4, &n, "abcd"), kDiskFullErr);
+  }
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(FMClose(f), kNoErr);
+  EXPECT_EQ(folder.ReadFile("data.bin"), "");
+}
+
 TEST(FileManager, ResolveCaseTakesTheStoredNameOnly) {
   FileTestFolder folder;
   std::filesystem::create_directory(folder.Native("SubDir"));

@@ -74,7 +74,8 @@ int32 ResolveShortcutFile(char* name);
 
 namespace dk::osfiles::testing {
 
-enum class Call { kOpen, kRead, kWrite, kClose, kSeek, kSetEnd, kFind, kMove };
+// kWriteTakesNothing: the system's write call succeeds without taking a byte.
+enum class Call { kOpen, kRead, kWrite, kClose, kSeek, kSetEnd, kFind, kMove, kWriteTakesNothing };
 // The next `skip` calls of that kind go through, the `count` after them fail with the
 // Windows error; then calls go through again.
 void FailCalls(Call call, int32 skip, int32 count, uint32 error);

@@ -33,6 +33,20 @@ bool Fail(int error) {
 
 int Descriptor(FMFile file) { return static_cast<int>(reinterpret_cast<intptr_t>(file)) - 1; }
 
+// A read or write that the descriptor's open mode does not allow fails with EBADF, which also
+// means no such descriptor; Windows refuses the first with access denied, so the open mode
+// tells the two apart. `direction` is O_RDONLY or O_WRONLY.
+bool FailTransfer(int fd, int error, int direction) {
+  if (error == EBADF) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_ACCMODE) != O_RDWR && (flags & O_ACCMODE) != direction) {
+      posix::SetLastWindowsError(5);
+      return false;
+    }
+  }
+  return Fail(error);
+}
+
 // The POSIX name of a Windows name, or false with the Windows error set.
 bool PosixName(const char* name, std::string& out) {
   if (!name || !*name) {
@@ -110,7 +124,7 @@ bool Read(FMFile file, void* buffer, uint32 count, uint32* done) {
     const ssize_t n = ::read(Descriptor(file), bytes + *done, count - *done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return Fail(errno);
+      return FailTransfer(Descriptor(file), errno, O_RDONLY);
     }
     if (n == 0) break;
     *done += static_cast<uint32>(n);
@@ -123,11 +137,16 @@ bool Write(FMFile file, const void* buffer, uint32 count, uint32* done) {
   if (detail::Injected(Call::kWrite)) return false;
   const auto* bytes = static_cast<const char*>(buffer);
   while (*done < count) {
-    const ssize_t n = ::write(Descriptor(file), bytes + *done, count - *done);
+    const ssize_t n = detail::Injected(Call::kWriteTakesNothing)
+                          ? 0
+                          : ::write(Descriptor(file), bytes + *done, count - *done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return Fail(errno);
+      return FailTransfer(Descriptor(file), errno, O_WRONLY);
     }
+    // A write that takes nothing and reports no error would be asked again for ever: the
+    // device has no room.
+    if (n == 0) return Fail(ENOSPC);
     *done += static_cast<uint32>(n);
   }
   return true;

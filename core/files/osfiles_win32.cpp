@@ -63,10 +63,23 @@ bool Read(FMFile file, void* buffer, uint32 count, uint32* done) {
 bool Write(FMFile file, const void* buffer, uint32 count, uint32* done) {
   *done = 0;
   if (detail::Injected(Call::kWrite)) return false;
-  DWORD n = 0;
-  const BOOL ok = ::WriteFile(Handle(file), buffer, count, &n, nullptr);
-  *done = n;
-  return ok != FALSE;
+  // WriteFile may take less than asked and still succeed (Wine does at a file-size limit):
+  // the rest goes in further calls. A call that fails ends the write with its error; one
+  // that succeeds taking nothing ends it as "disk full".
+  const auto* bytes = static_cast<const char*>(buffer);
+  while (*done < count) {
+    DWORD n = 0;
+    const BOOL ok = detail::Injected(Call::kWriteTakesNothing)
+                        ? TRUE
+                        : ::WriteFile(Handle(file), bytes + *done, count - *done, &n, nullptr);
+    *done += n;
+    if (!ok) return false;
+    if (n == 0) {
+      ::SetLastError(ERROR_DISK_FULL);
+      return false;
+    }
+  }
+  return true;
 }
 
 bool Size(FMFile file, int64* size) {

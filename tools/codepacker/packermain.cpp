@@ -9,6 +9,7 @@
 #include "services/services.h"
 #include "strings/cstr.h"
 #include "packoptions.h"
+#include "typedname.h"
 
 PackOptions gPackOptions;
 
@@ -73,7 +74,10 @@ int32 UsageError(const char* programName) {
 
 }  // namespace
 
-MgErr PackerTextToPath(const char* text, Path* out) { return FTextToPath(text, StrLen(text), out); }
+MgErr PackerTextToPath(const char* text, Path* out) {
+  const std::string name = PackerWindowsName(text);
+  return FTextToPath(name.c_str(), StrLen(name.c_str()), out);
+}
 
 void PackerUsage(const char* programName) { DBPrintf("%s", kUsage); }
 

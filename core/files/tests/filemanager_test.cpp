@@ -165,6 +165,48 @@ TEST(FileManager, ReadWriteSeekAndSize) {
   }
 }
 
+// A read or a write that the file's access mode does not allow is refused as access denied,
+// and moves nothing.
+TEST(FileManager, TransferOutsideTheAccessModeIsDenied) {
+  FileTestFolder folder;
+  folder.WriteFile("data.bin", "0123456789");
+  OwnedPath path(folder.Name("data.bin"));
+  struct Case {
+    int32 access;
+    bool create;  // FMCreate (replacing the file) rather than FMOpen
+    bool write;   // the refused transfer: a write, else a read
+  };
+  const Case cases[] = {
+      {kFMRead, false, true}, {kFMWrite, false, false}, {kFMWriteTruncate, false, false},
+      {kFMWrite, true, false}, {kFMRead, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.access) + (c.create ? " create" : " open") + (c.write ? " write" : " read"));
+    folder.WriteFile("data.bin", "0123456789");
+    FMFile f = nullptr;
+    ASSERT_EQ(c.create ? FMCreate(&f, path.get(), 0666, c.access, kFMDenyNone, 0, 1, 0, 0)
+                       : FMOpen(&f, path.get(), c.access, kFMDenyNone),
+              kNoErr);
+    char buffer[4] = {'w', 'x', 'y', 'z'};
+    int32 n = -1;
+    EXPECT_EQ(c.write ? FMWrite(f, 4, &n, buffer) : FMRead(f, 4, &n, buffer), kPermErr);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(FMClose(f), kNoErr);
+  }
+  // A write-only file still writes, and a read-only one still reads.
+  folder.WriteFile("data.bin", "0123456789");
+  FMFile f = nullptr;
+  ASSERT_EQ(FMOpen(&f, path.get(), kFMWrite, kFMDenyNone), kNoErr);
+  EXPECT_EQ(FMWrite(f, 2, nullptr, "AB"), kNoErr);
+  EXPECT_EQ(FMClose(f), kNoErr);
+  ASSERT_EQ(FMOpen(&f, path.get(), kFMRead, kFMDenyNone), kNoErr);
+  char buffer[10];
+  int32 n = 0;
+  EXPECT_EQ(FMRead(f, 10, &n, buffer), kNoErr);
+  EXPECT_EQ(std::string(buffer, 10), "AB23456789");
+  EXPECT_EQ(FMClose(f), kNoErr);
+}
+
 TEST(FileManager, OpenAndCreateModesAndFailures) {
   FileTestFolder folder;
   folder.WriteFile("old.txt", "old contents");
@@ -338,6 +380,24 @@ TEST(FileManager, CopyFailuresCloseBothFiles) {
     }
     EXPECT_EQ(faults::OpenFileCount(), open);
   }
+}
+
+// A system write that succeeds taking nothing ends FMWrite with "disk full" rather than
+// being asked again for ever.
+TEST(FileManager, WriteThatTakesNothingIsDiskFull) {
+  FileTestFolder folder;
+  OwnedPath path(folder.Name("data.bin"));
+  FMFile f = nullptr;
+  ASSERT_EQ(FMCreate(&f, path.get(), 0666, kFMReadWrite, kFMDenyNone, 0, 1, 0, 0), kNoErr);
+  int32 n = -1;
+  {
+    // Once the injected calls run out, a write that kept asking would go through.
+    FaultScope fault(faults::Call::kWriteTakesNothing, 0, 1000, 0);
+    EXPECT_EQ(FMWrite(f, 4, &n, "abcd"), kDiskFullErr);
+  }
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(FMClose(f), kNoErr);
+  EXPECT_EQ(folder.ReadFile("data.bin"), "");
 }
 
 TEST(FileManager, ResolveCaseTakesTheStoredNameOnly) {

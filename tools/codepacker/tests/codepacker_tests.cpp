@@ -2,6 +2,7 @@
 // the packing in this process under fault injection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,10 @@ constexpr char kUsage[] =
     "\t-vi <vi>\n\n";
 
 using dk::rsrc::FourCC;
+
+// The file type of the program files the tests make. codepacker never reads it; the system's
+// own containers are of type 'DKSB' with creator 'DRVK'.
+constexpr uint32 kProgramFileType = FourCC("DKSB");
 
 std::string ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -238,7 +243,7 @@ TEST_F(Codepacker, ProgramFileGetsTheNewCodeResource) {
     std::vector<Res> old = {{FourCC("DKSB"), 7, c.storedName, "old code"}, text};
     if (c.plat) old.push_back({FourCC("PLAT"), 9, c.storedName, "i386"});
     if (c.lisb) old.push_back({FourCC("LIsb"), 3, c.storedName, "links"});
-    MakeContainer(dir_ / "prog.vi", FourCC("LVIN"), old);
+    MakeContainer(dir_ / "prog.vi", kProgramFileType, old);
 
     const ProgramRun run = Run({"-c", "five", "-d", Dir(), "-vi", File("prog.vi")});
     EXPECT_EQ(run.errorText, Created("CIN ", "five"));
@@ -259,7 +264,7 @@ TEST_F(Codepacker, ProgramFileGetsTheNewCodeResource) {
 }
 
 TEST_F(Codepacker, ProgramFileWithoutTheCodeResourceIsLeftAlone) {
-  MakeContainer(dir_ / "prog.vi", FourCC("LVIN"), {{FourCC("DKSB"), 7, "other", "old code"}});
+  MakeContainer(dir_ / "prog.vi", kProgramFileType, {{FourCC("DKSB"), 7, "other", "old code"}});
   const std::string before = ReadAll(dir_ / "prog.vi");
   const ProgramRun run = Run({"-c", "five", "-d", Dir(), "-vi", File("prog.vi")});
   EXPECT_EQ(run.errorText, me_ + ": error building resource file: 15\n");
@@ -279,6 +284,50 @@ TEST_F(Codepacker, FurtherResourcesAreCopied) {
   EXPECT_EQ(ReadContainer(dir_ / "five.dsb"), expected);
 }
 
+// Names as a user of the target types them (natively, absolute POSIX names) reach the same
+// files as their Windows forms, on every road of the program.
+TEST_F(Codepacker, TypedFileNamesReachTheirFiles) {
+  const Res plat{FourCC("PLAT"), 0, "five", "i386"};
+  const Res code{FourCC("DKSB"), 0, "five", "ABCDE"};
+  const Res copied{FourCC("STR "), 5, "s", "hi"};
+  MakeContainer(dir_ / "other.dsb", FourCC("DKSB"), {copied});
+  auto typed = [&](const char* name) { return TypedFileName((dir_ / name).string()); };
+  const std::string dir = typed("");
+  const std::string dirNoSlash = TypedFileName(dir_.string());
+  struct Case {
+    std::vector<std::string> args;
+    int32 buildError;  // 0: success
+    const char* result;  // the file that holds the resources
+    std::vector<Res> resources;
+  };
+  const Case cases[] = {
+      {{"-c", "five", "-d", dir}, 0, "five.dsb", {plat, code}},
+      {{"-c", "five", "-d", dirNoSlash}, 0, "five.dsb", {plat, code}},
+      {{"-c", "five", "-d", dir, "-r", typed("other.dsb")}, 0, "five.dsb", {plat, code, copied}},
+      {{"-c", "five", "-d", dir, "-vi", typed("prog.vi")}, 0, "prog.vi", {{FourCC("DKSB"), 7, "five", "ABCDE"}, plat}},
+      {{"-c", "five", "-d", dir, "-r", typed("absent.dsb")}, kNotFoundErr, nullptr, {}},
+      {{"-c", "five", "-d", dir, "-vi", typed("absent.vi")}, kNotFoundErr, nullptr, {}},
+  };
+  auto byType = [](std::vector<Res> list) {
+    std::sort(list.begin(), list.end(), [](const Res& a, const Res& b) { return a.type < b.type; });
+    return list;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    fs::remove(dir_ / "five.dsb");
+    MakeContainer(dir_ / "prog.vi", kProgramFileType, {{FourCC("DKSB"), 7, "five", "old code"}});
+    const ProgramRun run = Run(c.args);
+    if (c.buildError == 0) {
+      EXPECT_EQ(run.errorText, Created("CIN ", "five"));
+      EXPECT_EQ(run.exitCode, 0);
+      EXPECT_EQ(byType(ReadContainer(dir_ / c.result)), byType(c.resources));
+    } else {
+      EXPECT_EQ(run.errorText, me_ + ": error building resource file: " + std::to_string(c.buildError) + "\n");
+      EXPECT_EQ(run.exitCode, 2);
+    }
+  }
+}
+
 TEST_F(Codepacker, FurtherFileThatIsNoContainerFailsTheBuild) {
   struct Case {
     std::string bytes;
@@ -294,11 +343,35 @@ TEST_F(Codepacker, FurtherFileThatIsNoContainerFailsTheBuild) {
   }
 }
 
+// With the files it writes kept below the library's size, the closing write fails part way:
+// the run ends with the build error and no success message, and a program file stays as it
+// was. The watchdog bounds a run that would otherwise never end.
+TEST_F(Codepacker, WriteStoppedByTheFileSizeLimitEndsTheRun) {
+  if (!CanLimitFileSize()) GTEST_SKIP() << "no file-size limit on this system";
+  constexpr uint64_t kLimit = 4096;
+  WriteAll(dir_ / "big.dll", std::string(16 * kLimit, 'b'));
+  MakeContainer(dir_ / "prog.vi", kProgramFileType, {{FourCC("DKSB"), 7, "big", "old code"}});
+  const std::string before = ReadAll(dir_ / "prog.vi");
+  const std::vector<std::vector<std::string>> cases = {
+      {me_, "-c", "big", "-d", Dir()},
+      {me_, "-c", "big", "-d", Dir(), "-vi", File("prog.vi")},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const ProgramRun run = RunProgramWithFileSizeLimit(args, kLimit, 60);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.errorText, me_ + ": error building resource file: 6\n");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(ReadAll(dir_ / "prog.vi"), before);
+    EXPECT_FALSE(fs::exists(dir_ / "prog.vi.cpnew"));
+  }
+}
+
 // A write that fails, at the header or at the closing write, never reports success.
 TEST_F(Codepacker, FailingWriteIsNoSuccess) {
   namespace faults = dk::osfiles::testing;
   const std::string dir = Dir();
-  MakeContainer(dir_ / "prog.vi", FourCC("LVIN"), {{FourCC("DKSB"), 7, "five", "old code"}});
+  MakeContainer(dir_ / "prog.vi", kProgramFileType, {{FourCC("DKSB"), 7, "five", "old code"}});
   const std::string before = ReadAll(dir_ / "prog.vi");
   const std::string vi = File("prog.vi");
   struct Case {

@@ -30,18 +30,18 @@ std::u16string AsciiLower(std::u16string text) {
 
 // A numeric sort key: numbers as they are, texts read as numbers (0 when they do not read).
 double NumberKey(const CellValue& value, bool hex) {
-  if (value.isInteger() || value.isDouble()) {
-    double d = 0;
+  double d = 0;
+  const std::u16string* text = value.textIfText();
+  if (!text) {
     ReadDouble(value.toText(), d);
     return d;
   }
   if (hex) {
     int64_t v = 0;
-    ReadInteger(value.toText(), 16, v);
+    ReadInteger(*text, 16, v);
     return double(v);
   }
-  double d = 0;
-  ReadDouble(value.toText(), d);
+  ReadDouble(*text, d);
   return d;
 }
 
@@ -602,19 +602,30 @@ void VarListTableModel::sort(int32_t column, int32_t order) {
   permutation.reserve(static_cast<std::size_t>(n));
   if (IsNumericKind(info.editorKind()) || info.isHex()) {
     std::vector<std::pair<double, int32_t>> keys;
+    std::vector<int32_t> nanRows;
     keys.reserve(static_cast<std::size_t>(n));
     for (int32_t row = 0; row < n; ++row) {
-      keys.emplace_back(NumberKey(cell(row, column), info.isHex()), row);
+      // The rows' cells lie apart: ask for a later row's cell while this one is read.
+      constexpr int32_t kAhead = 16;
+      if (row + kAhead < n) __builtin_prefetch(&cell(row + kAhead, column));
+      const double key = NumberKey(cell(row, column), info.isHex());
+      if (std::isnan(key)) {
+        nanRows.push_back(row);
+      } else {
+        keys.emplace_back(key, row);
+      }
     }
-    // A strict weak order: NaN after every number in both directions, equal to NaN.
-    auto before = [ascending](const std::pair<double, int32_t>& a,
-                              const std::pair<double, int32_t>& b) {
-      if (std::isnan(a.first)) return false;
-      if (std::isnan(b.first)) return true;
-      return ascending ? a.first < b.first : a.first > b.first;
-    };
-    std::stable_sort(keys.begin(), keys.end(), before);
+    // Rows of equal numbers keep their order (the row decides between them), and the rows
+    // without a number follow in their order in both directions.
+    if (ascending) {
+      std::sort(keys.begin(), keys.end());
+    } else {
+      std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
+        return a.first > b.first || (a.first == b.first && a.second < b.second);
+      });
+    }
     for (const auto& key : keys) permutation.push_back(key.second);
+    permutation.insert(permutation.end(), nanRows.begin(), nanRows.end());
   } else {
     std::vector<std::pair<std::u16string, int32_t>> keys;
     keys.reserve(static_cast<std::size_t>(n));
@@ -641,16 +652,21 @@ void VarListTableModel::applyRowOrder(const std::vector<int32_t>& order) {
   auto progress = Ui().openProgress(2 * n, m_view);
   for (int32_t i = 0; i < 2 * n; ++i) progress->step();
   permuteRows(order);
-  if (m_vars.size() == static_cast<std::size_t>(n)) {
-    std::vector<VariableInterface> vars(m_vars.size());
-    for (std::size_t i = 0; i < vars.size(); ++i) {
-      vars[i] = m_vars[static_cast<std::size_t>(order[i])];
+  if (m_vars.size() != static_cast<std::size_t>(n)) {
+    for (std::size_t i = 0; i < m_vars.size(); ++i) {
+      m_rowIndex[HandleOf(m_vars[i])] = static_cast<int32_t>(i);
     }
-    m_vars = std::move(vars);
+    return;
   }
-  // The same handles at new rows: the entries are updated where they are.
-  for (std::size_t i = 0; i < m_vars.size(); ++i) {
-    m_rowIndex[HandleOf(m_vars[i])] = static_cast<int32_t>(i);
+  PermuteInPlace(order, [this](std::size_t a, std::size_t b) { std::swap(m_vars[a], m_vars[b]); });
+  // The same handles at new rows: each entry goes from its old row to the new one where it
+  // lies, without a lookup.
+  std::vector<int32_t> newRow(static_cast<std::size_t>(n));
+  for (int32_t i = 0; i < n; ++i) newRow[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])] = i;
+  for (auto& entry : m_rowIndex) {
+    if (entry.second >= 0 && entry.second < n) {
+      entry.second = newRow[static_cast<std::size_t>(entry.second)];
+    }
   }
 }
 

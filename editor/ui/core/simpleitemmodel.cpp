@@ -1,5 +1,7 @@
 #include "simpleitemmodel.h"
 
+#include <utility>
+
 #include "uiplatform.h"
 
 namespace dk::gridedit {
@@ -112,16 +114,11 @@ void SimpleItemModel::appendRow() {
 
 void SimpleItemModel::permuteRows(const std::vector<int32_t>& order) {
   const std::size_t n = m_cellRows.size();
-  std::vector<std::vector<CellValue>> values(n);
-  std::vector<CellValue> headers(n);
   m_verticalHeaders.resize(n, CellValue(u""));
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto from = static_cast<std::size_t>(order[i]);
-    values[i] = std::move(m_cellRows[from].values);
-    headers[i] = std::move(m_verticalHeaders[from]);
-  }
-  for (std::size_t i = 0; i < n; ++i) m_cellRows[i].values = std::move(values[i]);
-  m_verticalHeaders = std::move(headers);
+  PermuteInPlace(order, [this](std::size_t a, std::size_t b) {
+    m_cellRows[a].values.swap(m_cellRows[b].values);
+    std::swap(m_verticalHeaders[a], m_verticalHeaders[b]);
+  });
   if (n == 0 || !m_listener) return;
   if (m_columns > 0) m_listener->dataChanged(0, 0, int32_t(n) - 1, m_columns - 1);
   m_listener->headerDataChanged(Orientation::Vertical, 0, int32_t(n) - 1);

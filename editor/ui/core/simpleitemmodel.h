@@ -50,6 +50,24 @@ class TableModelListener {
   virtual void redoEnabled(bool enabled) {}
 };
 
+// Reorders places 0..n-1 in place so that place i holds what place order[i] held (order is a
+// permutation), one exchange of two places at a time: nothing is copied or allocated per place.
+template <typename Exchange>
+void PermuteInPlace(const std::vector<int32_t>& order, Exchange&& exchange) {
+  std::vector<bool> placed(order.size(), false);
+  for (std::size_t start = 0; start < order.size(); ++start) {
+    if (placed[start]) continue;
+    placed[start] = true;
+    std::size_t at = start;
+    for (auto from = static_cast<std::size_t>(order[at]); from != start;
+         from = static_cast<std::size_t>(order[from])) {
+      exchange(at, from);
+      placed[from] = true;
+      at = from;
+    }
+  }
+}
+
 class SimpleItemModel {
  public:
   SimpleItemModel(int32_t columns, CellValue defaultValue, CellValue defaultUserValue);

@@ -4,61 +4,6 @@
 
 namespace dk::gridedit {
 
-namespace {
-
-// Simple case folding of the letters with a one-to-one upper and lower case.
-char16_t Fold(char16_t c) {
-  if (c >= u'A' && c <= u'Z') return char16_t(c + 32);
-  if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return char16_t(c + 32);
-  if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 &&
-      c != 0x17F) {
-    // Latin Extended-A pairs: even/odd from 0x100 to 0x137 and 0x14A to 0x177, odd/even
-    // from 0x139 to 0x148 and 0x179 to 0x17E.
-    if ((c <= 0x137 || (c >= 0x14A && c <= 0x177)) && c % 2 == 0) return char16_t(c + 1);
-    if (((c >= 0x139 && c <= 0x148) || c >= 0x179) && c % 2 == 1) return char16_t(c + 1);
-    if (c == 0x178) return 0xFF;
-    return c;
-  }
-  if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return char16_t(c + 32);
-  if (c >= 0x410 && c <= 0x42F) return char16_t(c + 32);
-  if (c >= 0x400 && c <= 0x40F) return char16_t(c + 80);
-  return c;
-}
-
-bool MatchesAt(const std::u16string& text, std::size_t at, const std::u16string& find,
-               bool caseSensitive) {
-  if (text.size() - at < find.size()) return false;
-  for (std::size_t k = 0; k < find.size(); ++k) {
-    char16_t a = text[at + k], b = find[k];
-    if (a != b && (caseSensitive || Fold(a) != Fold(b))) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-std::u16string ReplaceText(const std::u16string& text, const std::u16string& find,
-                           const std::u16string& replacement, bool caseSensitive) {
-  std::u16string out;
-  if (find.empty()) {
-    for (char16_t c : text) {
-      out += replacement;
-      out.push_back(c);
-    }
-    return out + replacement;
-  }
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (MatchesAt(text, i, find, caseSensitive)) {
-      out += replacement;
-      i += find.size();
-    } else {
-      out.push_back(text[i++]);
-    }
-  }
-  return out;
-}
-
 // ---- EditAction
 
 EditAction::EditAction(VarListTableModel* model, int32_t row, int32_t column, CellValue value)
@@ -122,23 +67,27 @@ ReplaceAllAction::ReplaceAllAction(VarListTableModel* model, std::vector<ModelIn
 
 ReplaceAllAction::ReplaceAllAction(VarListTableModel* model, std::vector<ModelIndex> cells,
                                    std::u16string findText, std::u16string replaceText,
-                                   int32_t caseSensitivity)
+                                   int32_t caseSensitivity, TextReplacer replacer)
     : EditAction(model),
       m_cells(std::move(cells)),
       m_findText(std::move(findText)),
       m_replaceText(std::move(replaceText)),
-      m_caseSensitivity(caseSensitivity) {}
+      m_caseSensitivity(caseSensitivity),
+      m_replacer(std::move(replacer)) {}
 
 void ReplaceAllAction::redo() {
   clearChanges();
   auto progress = Ui().openProgress(static_cast<int32_t>(m_cells.size()), m_model->view());
   for (const ModelIndex& cell : m_cells) {
     progress->step();
-    std::u16string text =
-        !m_fixedText.empty()
-            ? m_fixedText
-            : ReplaceText(m_model->data(cell, kDisplayRole).toText(), m_findText, m_replaceText,
-                          m_caseSensitivity != CaseInsensitive);
+    std::u16string text = m_fixedText;
+    if (text.empty()) {
+      text = m_model->data(cell, kDisplayRole).toText();
+      // Without a comparison the cell keeps its text.
+      if (UiCheck(static_cast<bool>(m_replacer), "m_replacer")) {
+        text = m_replacer(text, m_findText, m_replaceText, m_caseSensitivity != CaseInsensitive);
+      }
+    }
     std::vector<ChangeRecord> changes;
     accumulateResult(m_model->setDataRecording(cell, CellValue(std::move(text)), changes));
     addChanges(std::move(changes));

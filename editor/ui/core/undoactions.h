@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,13 @@ class EditAction : public UndoableAction {
   bool m_valid = true;
 };
 
+// A text with every occurrence of find replaced by replacement, the letter case significant
+// or not. The find panel gives the comparison that its matching uses, so that every cell it
+// counts as a match is replaced.
+using TextReplacer =
+    std::function<std::u16string(const std::u16string& text, const std::u16string& find,
+                                 const std::u16string& replacement, bool caseSensitive)>;
+
 // Find and replace over a list of cells: every cell set to one text (set mode), or every
 // occurrence of a text replaced inside each cell (replace mode).
 class ReplaceAllAction : public EditAction {
@@ -72,7 +80,7 @@ class ReplaceAllAction : public EditAction {
                    std::u16string text);
   ReplaceAllAction(VarListTableModel* model, std::vector<ModelIndex> cells,
                    std::u16string findText, std::u16string replaceText,
-                   int32_t caseSensitivity);
+                   int32_t caseSensitivity, TextReplacer replacer);
 
   void redo() override;
 
@@ -82,6 +90,7 @@ class ReplaceAllAction : public EditAction {
   std::u16string m_replaceText;
   int32_t m_caseSensitivity = CaseSensitive;
   std::u16string m_fixedText;
+  TextReplacer m_replacer;
 };
 
 // A new row order: permutation[i] is the old row that goes to place i.
@@ -97,10 +106,5 @@ class SortAction : public UndoableAction {
   std::vector<int32_t> m_permutation;
   std::vector<int32_t> m_inverse;
 };
-
-// Every occurrence of find in text replaced by replacement; case-insensitive comparison folds
-// letters to one case. An empty find text matches before every character and at the end.
-std::u16string ReplaceText(const std::u16string& text, const std::u16string& find,
-                           const std::u16string& replacement, bool caseSensitive);
 
 }  // namespace dk::gridedit

@@ -30,18 +30,18 @@ std::u16string AsciiLower(std::u16string text) {
 
 // A numeric sort key: numbers as they are, texts read as numbers (0 when they do not read).
 double NumberKey(const CellValue& value, bool hex) {
-  if (value.isInteger() || value.isDouble()) {
-    double d = 0;
+  double d = 0;
+  const std::u16string* text = value.textIfText();
+  if (!text) {
     ReadDouble(value.toText(), d);
     return d;
   }
   if (hex) {
     int64_t v = 0;
-    ReadInteger(value.toText(), 16, v);
+    ReadInteger(*text, 16, v);
     return double(v);
   }
-  double d = 0;
-  ReadDouble(value.toText(), d);
+  ReadDouble(*text, d);
   return d;
 }
 
@@ -74,6 +74,8 @@ VarListTableModel::VarListTableModel(const PropertyManager& properties, ModelHos
       m_host(host),
       m_view(view),
       m_nonNullCounts(properties.properties().size(), 0),
+      m_updatingRow(properties.properties().size(), -1),
+      m_cycleReported(properties.properties().size(), false),
       m_self(std::make_shared<VarListTableModel*>(this)) {
   for (int32_t column = 0; column < columnCount(); ++column) {
     std::u16string text = headerText(column);
@@ -232,8 +234,11 @@ void VarListTableModel::removeVariableRows(const std::vector<int32_t>& rows) {
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
     const int32_t row = *it;
     if (!UiCheck(row >= 0 && row < rowCount(), "removeRow(row)")) continue;
+    // The cells are emptied where they lie, which keeps the columns' counts of filled cells
+    // right: no dependent or group cell follows from a row that goes, and nothing of its
+    // variable is read from the host.
     for (int32_t column = 0; column < columnCount(); ++column) {
-      setData(index(row, column), CellValue(), kEditRole);
+      storeValue(index(row, column), CellValue());
     }
     UiCheck(removeRow(row), "removeRow(row)");
     if (isValidRow(row)) m_vars.erase(m_vars.begin() + row);
@@ -335,13 +340,45 @@ bool VarListTableModel::setDataInternal(const ModelIndex& given, CellValue value
   const CellValue& old = cell(index.row, index.column);
   if (old == value) return true;
   if (m_recording) m_changes.push_back({index.row, index.column, old});
+  // The column is under update in this row until its dependents and group cell follow.
+  const auto at = static_cast<std::size_t>(index.column);
+  const int32_t outerRow = m_updatingRow[at];
+  m_updatingRow[at] = index.row;
+  m_updatePath.push_back(index.column);
   const bool ok = dependentWrite(index, std::move(value));
   if (!propertyOf(index.column).parentId().empty()) updateGroupCell(index.row, index.column);
+  m_updatePath.pop_back();
+  m_updatingRow[at] = outerRow;
   return ok;
 }
 
 bool VarListTableModel::setCell(int32_t row, int32_t column, CellValue value) {
   return setDataInternal(index(row, column), std::move(value), kEditRole, false);
+}
+
+bool VarListTableModel::setFollowingCell(int32_t row, int32_t column, CellValue value) {
+  if (m_updatingRow[static_cast<std::size_t>(column)] != row) {
+    return setCell(row, column, std::move(value));
+  }
+  // The rules lead back to a column whose update is under way. Giving it the value it has
+  // changes nothing; any other value would be followed round again and again: the cell keeps
+  // the value this edit gave it.
+  if (cell(row, column) != value) reportCycle(column);
+  return true;
+}
+
+void VarListTableModel::reportCycle(int32_t column) {
+  const auto at = static_cast<std::size_t>(column);
+  if (m_cycleReported[at]) return;
+  m_cycleReported[at] = true;
+  auto start = std::find(m_updatePath.begin(), m_updatePath.end(), column);
+  std::u16string path;
+  for (auto it = start; it != m_updatePath.end(); ++it) path += propertyOf(*it).id() + u" -> ";
+  path += propertyOf(column).id();
+  std::string text = "Property Error: dependency cycle ";
+  // The ids are the column file's ASCII names; anything else shows as '?'.
+  for (char16_t c : path) text.push_back(c < 0x80 ? char(c) : '?');
+  Ui().warning(text + "; an edit updates each of these columns once.");
 }
 
 bool VarListTableModel::dependentWrite(const ModelIndex& index, CellValue value) {
@@ -361,7 +398,7 @@ bool VarListTableModel::dependentWrite(const ModelIndex& index, CellValue value)
   std::vector<bool> disabled;
   for (int32_t d : dependents) {
     disabled.push_back(propertyOf(d).isDisabled(info));
-    if (disabled.back()) setCell(row, d, CellValue());
+    if (disabled.back()) setFollowingCell(row, d, CellValue());
   }
   for (std::size_t k = 0; k < dependents.size(); ++k) {
     if (disabled[k]) continue;
@@ -371,12 +408,12 @@ bool VarListTableModel::dependentWrite(const ModelIndex& index, CellValue value)
       std::u16string text =
           m_host.readProperty(m_vars[static_cast<std::size_t>(row)], dependent.name());
       if (!text.empty()) {
-        setCell(row, d, displayValue(d, text));
+        setFollowingCell(row, d, displayValue(d, text));
         continue;
       }
     }
     std::u16string now = dependent.defaultText(info);
-    if (now != before[k] || wasNull[k]) setCell(row, d, CellValue(std::move(now)));
+    if (now != before[k] || wasNull[k]) setFollowingCell(row, d, CellValue(std::move(now)));
   }
   return ok;
 }
@@ -451,7 +488,7 @@ void VarListTableModel::updateGroupCell(int32_t row, int32_t column) {
     if (info.parentId().empty()) return;
     col = info.parentIndex();
   }
-  setCell(row, group, groupSummary(row, group));
+  setFollowingCell(row, group, groupSummary(row, group));
 }
 
 CellValue VarListTableModel::groupSummary(int32_t row, int32_t column) const {
@@ -565,19 +602,30 @@ void VarListTableModel::sort(int32_t column, int32_t order) {
   permutation.reserve(static_cast<std::size_t>(n));
   if (IsNumericKind(info.editorKind()) || info.isHex()) {
     std::vector<std::pair<double, int32_t>> keys;
+    std::vector<int32_t> nanRows;
     keys.reserve(static_cast<std::size_t>(n));
     for (int32_t row = 0; row < n; ++row) {
-      keys.emplace_back(NumberKey(cell(row, column), info.isHex()), row);
+      // The rows' cells lie apart: ask for a later row's cell while this one is read.
+      constexpr int32_t kAhead = 16;
+      if (row + kAhead < n) __builtin_prefetch(&cell(row + kAhead, column));
+      const double key = NumberKey(cell(row, column), info.isHex());
+      if (std::isnan(key)) {
+        nanRows.push_back(row);
+      } else {
+        keys.emplace_back(key, row);
+      }
     }
-    // A strict weak order: NaN after every number in both directions, equal to NaN.
-    auto before = [ascending](const std::pair<double, int32_t>& a,
-                              const std::pair<double, int32_t>& b) {
-      if (std::isnan(a.first)) return false;
-      if (std::isnan(b.first)) return true;
-      return ascending ? a.first < b.first : a.first > b.first;
-    };
-    std::stable_sort(keys.begin(), keys.end(), before);
+    // Rows of equal numbers keep their order (the row decides between them), and the rows
+    // without a number follow in their order in both directions.
+    if (ascending) {
+      std::sort(keys.begin(), keys.end());
+    } else {
+      std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
+        return a.first > b.first || (a.first == b.first && a.second < b.second);
+      });
+    }
     for (const auto& key : keys) permutation.push_back(key.second);
+    permutation.insert(permutation.end(), nanRows.begin(), nanRows.end());
   } else {
     std::vector<std::pair<std::u16string, int32_t>> keys;
     keys.reserve(static_cast<std::size_t>(n));
@@ -604,16 +652,21 @@ void VarListTableModel::applyRowOrder(const std::vector<int32_t>& order) {
   auto progress = Ui().openProgress(2 * n, m_view);
   for (int32_t i = 0; i < 2 * n; ++i) progress->step();
   permuteRows(order);
-  if (m_vars.size() == static_cast<std::size_t>(n)) {
-    std::vector<VariableInterface> vars(m_vars.size());
-    for (std::size_t i = 0; i < vars.size(); ++i) {
-      vars[i] = m_vars[static_cast<std::size_t>(order[i])];
+  if (m_vars.size() != static_cast<std::size_t>(n)) {
+    for (std::size_t i = 0; i < m_vars.size(); ++i) {
+      m_rowIndex[HandleOf(m_vars[i])] = static_cast<int32_t>(i);
     }
-    m_vars = std::move(vars);
+    return;
   }
-  // The same handles at new rows: the entries are updated where they are.
-  for (std::size_t i = 0; i < m_vars.size(); ++i) {
-    m_rowIndex[HandleOf(m_vars[i])] = static_cast<int32_t>(i);
+  PermuteInPlace(order, [this](std::size_t a, std::size_t b) { std::swap(m_vars[a], m_vars[b]); });
+  // The same handles at new rows: each entry goes from its old row to the new one where it
+  // lies, without a lookup.
+  std::vector<int32_t> newRow(static_cast<std::size_t>(n));
+  for (int32_t i = 0; i < n; ++i) newRow[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])] = i;
+  for (auto& entry : m_rowIndex) {
+    if (entry.second >= 0 && entry.second < n) {
+      entry.second = newRow[static_cast<std::size_t>(entry.second)];
+    }
   }
 }
 

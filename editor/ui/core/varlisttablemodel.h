@@ -187,6 +187,11 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   void updateGroupCell(int32_t row, int32_t column);
   CellValue groupSummary(int32_t row, int32_t column) const;
   bool setCell(int32_t row, int32_t column, CellValue value);
+  // setCell of a cell that follows from another (a dependent, a group cell); a column whose
+  // update is already under way in the row is not entered again.
+  bool setFollowingCell(int32_t row, int32_t column, CellValue value);
+  // Tells of a dependency cycle that closes at column, once per column and model.
+  void reportCycle(int32_t column);
   void rebuildIndex(bool clearHistoryToo);
   void clearStack(std::vector<std::unique_ptr<UndoableAction>>& stack, bool undoStack);
   bool isValidRow(int32_t row) const {
@@ -205,6 +210,11 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   std::vector<VariableInterface> m_vars;
   std::unordered_map<uintptr_t, int32_t> m_rowIndex;
   std::vector<int32_t> m_nonNullCounts;
+  // Per column, the row whose cell update (with its dependents and group cell) is under way,
+  // -1 for none; m_updatePath lists those columns, outermost first.
+  std::vector<int32_t> m_updatingRow;
+  std::vector<int32_t> m_updatePath;
+  std::vector<bool> m_cycleReported;
   // Per column, for loading: the definition, whether it is never disabled, whether its host
   // texts show unchanged, and whether nothing (dependents, a group) follows from its cells.
   std::vector<const PropertyInfo*> m_columnInfo;

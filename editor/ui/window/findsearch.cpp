@@ -10,6 +10,11 @@
 
 namespace dk::gridedit::ui {
 
+QString ReplacedText(QString text, const QString& find, const QString& replacement,
+                     Qt::CaseSensitivity caseSensitivity) {
+  return text.replace(find, replacement, caseSensitivity);
+}
+
 CellMatcher::CellMatcher(const FindCriteria& criteria, const QTableView& view)
     : m_criteria(criteria),
       m_view(view),

@@ -37,6 +37,11 @@ class SimpleItemModel;
 }
 namespace dk::gridedit::ui {
 
+// text with every occurrence of find replaced by replacement, the letters compared as
+// CellMatcher compares them, so that every cell counted as a match is replaced.
+QString ReplacedText(QString text, const QString& find, const QString& replacement,
+                     Qt::CaseSensitivity caseSensitivity);
+
 // Tests cells of one view against fixed criteria; which columns the view hides is read once,
 // at construction, since a search pass does not change it.
 class CellMatcher {

@@ -332,8 +332,8 @@ QString FindWidget::replacedText(const CellMatcher& matcher, FindCell cell, bool
     ok = false;
     return {};
   }
-  return matcher.text(cell.row, cell.column)
-      .replace(find, m_replaceEdit->text(), matcher.caseSensitivity());
+  return ReplacedText(matcher.text(cell.row, cell.column), find, m_replaceEdit->text(),
+                      matcher.caseSensitivity());
 }
 
 void FindWidget::replaceButtonClicked() {

@@ -42,10 +42,19 @@ bool TableFindTarget::replaceAll(const QList<FindCell>& cells, const QString& fi
     action = std::make_unique<ReplaceAllAction>(&core, std::move(indexes),
                                                 fixedText.toStdU16String());
   } else {
+    // The cells are replaced with the comparison that found them.
+    auto replace = [](const std::u16string& text, const std::u16string& find,
+                      const std::u16string& replacement, bool caseSensitive) {
+      return ReplacedText(QString::fromStdU16String(text), QString::fromStdU16String(find),
+                          QString::fromStdU16String(replacement),
+                          caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive)
+          .toStdU16String();
+    };
     action = std::make_unique<ReplaceAllAction>(
         &core, std::move(indexes), findText.toStdU16String(), replaceText.toStdU16String(),
         caseSensitivity == Qt::CaseSensitive ? ReplaceAllAction::CaseSensitive
-                                             : ReplaceAllAction::CaseInsensitive);
+                                             : ReplaceAllAction::CaseInsensitive,
+        replace);
   }
   // The model announces every action it keeps on its undo stack; an action refused and taken
   // back, or one that changed nothing, is not announced.

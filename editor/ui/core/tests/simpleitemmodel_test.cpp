@@ -82,5 +82,25 @@ TEST_F(SimpleItemModelTest, HeadersAndRowRemoval) {
   EXPECT_EQ(model.data(model.index(1, 1), kEditRole), CellValue(u"d"));
 }
 
+TEST(PermuteInPlace, PlaceIGetsWhatPlaceOrderIHeld) {
+  const std::vector<std::vector<int32_t>> orders = {
+      {}, {0}, {0, 1, 2}, {1, 0}, {1, 2, 0}, {2, 0, 1}, {4, 3, 2, 1, 0}, {1, 0, 3, 4, 2, 5},
+  };
+  for (const auto& order : orders) {
+    std::vector<std::string> places;
+    for (std::size_t i = 0; i < order.size(); ++i) places.push_back("v" + std::to_string(i));
+    std::vector<std::string> expected;
+    for (int32_t from : order) expected.push_back(places[std::size_t(from)]);
+    int exchanges = 0;
+    PermuteInPlace(order, [&](std::size_t a, std::size_t b) {
+      std::swap(places[a], places[b]);
+      ++exchanges;
+    });
+    EXPECT_EQ(places, expected) << ::testing::PrintToString(order);
+    // Fewer exchanges than places: each cycle of k places takes k - 1.
+    EXPECT_LT(exchanges, int(order.size()) + (order.empty() ? 1 : 0));
+  }
+}
+
 }  // namespace
 }  // namespace dk::gridedit

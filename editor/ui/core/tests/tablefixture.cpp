@@ -57,6 +57,7 @@ std::vector<std::u16string> HostStore::hostTexts(uintptr_t handle) const {
 
 std::u16string HostStore::readProperty(const VariableInterface& variable,
                                        const std::u16string& name) {
+  ++reads;
   auto& v = values[variable.m_variable];
   auto found = v.find(name);
   return found == v.end() ? std::u16string() : found->second;
@@ -167,11 +168,13 @@ bool View::isColumnHidden(int32_t column) const {
 
 // ---- TableTest
 
-TableTest::TableTest() {
+TableTest::TableTest() : TableTest(TableColumns()) {}
+
+TableTest::TableTest(const PropertyManager& columns) {
   ui.bindGuiThread();
   SetUiPlatform(&ui);
   SetSwitchStateSource(&threadSwitch);
-  model = std::make_unique<VarListTableModel>(TableColumns(), host, &view);
+  model = std::make_unique<VarListTableModel>(columns, host, &view);
   view.model = model.get();
   model->setListener(&listener);
 }

@@ -38,6 +38,7 @@ class HostStore : public ModelHost {
   std::function<bool(uintptr_t)> refuseCommit;
   std::function<void(uintptr_t)> duringCommit;
   int writes = 0;
+  int reads = 0;
 
   void set(uintptr_t handle, Values v) { values[handle] = committed[handle] = std::move(v); }
   std::vector<std::u16string> hostTexts(uintptr_t handle) const;
@@ -103,6 +104,8 @@ class View : public ModelView {
 class TableTest {
  public:
   TableTest();
+  // A model of other columns.
+  explicit TableTest(const PropertyManager& columns);
   ~TableTest();
   void addRows(int count);
   std::vector<std::u16string> rowTexts(int32_t row) const;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 
@@ -128,42 +129,64 @@ TEST_F(UndoActionsTest, AFailedUndoCommitReloadsTheRow) {
 TEST_F(UndoActionsTest, ReplaceAll) {
   addRows(3);
   ASSERT_TRUE(edit(0, kUnits, u"Alpha"));
-  ASSERT_TRUE(edit(1, kUnits, u"\u00c4pfel"));
+  ASSERT_TRUE(edit(1, kUnits, u"Apfel"));
   const std::vector<ModelIndex> cells{model->index(0, kUnits), model->index(1, kUnits),
                                       model->index(2, kUnits)};
+  // The letter comparison is the caller's: this one folds ASCII letters only, and records
+  // what it was asked.
+  std::vector<std::string> calls;
+  const TextReplacer asciiReplace = [&calls](const std::u16string& text,
+                                             const std::u16string& find,
+                                             const std::u16string& replacement, bool sensitive) {
+    calls.push_back(Narrow(text) + "|" + Narrow(find) + "|" + Narrow(replacement) +
+                    (sensitive ? "|case" : "|any case"));
+    auto fold = [sensitive](char16_t c) {
+      return !sensitive && c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    };
+    std::u16string out;
+    for (std::size_t i = 0; i < text.size();) {
+      const bool here = i + find.size() <= text.size() &&
+                        std::equal(find.begin(), find.end(), text.begin() + std::ptrdiff_t(i),
+                                   [&](char16_t a, char16_t b) { return fold(a) == fold(b); });
+      if (here) {
+        out += replacement;
+        i += find.size();
+      } else {
+        out.push_back(text[i++]);
+      }
+    }
+    return out;
+  };
   model->doAction(std::make_unique<ReplaceAllAction>(model.get(), cells, u"a", u"b",
-                                                     ReplaceAllAction::CaseInsensitive));
+                                                     ReplaceAllAction::CaseInsensitive,
+                                                     asciiReplace));
   EXPECT_EQ(text(0, kUnits), u"blphb");
-  EXPECT_EQ(text(1, kUnits), u"\u00c4pfel");
+  EXPECT_EQ(text(1, kUnits), u"bpfel");
   EXPECT_EQ(text(2, kUnits), u"m");
-  model->doAction(std::make_unique<ReplaceAllAction>(model.get(), cells, u"\u00e4", u"a",
-                                                     ReplaceAllAction::CaseInsensitive));
-  EXPECT_EQ(text(1, kUnits), u"apfel");
+  EXPECT_EQ(calls, (Strings{"Alpha|a|b|any case", "Apfel|a|b|any case", "m|a|b|any case"}));
+  calls.clear();
+  // Nothing changed: the action is dropped.
   model->doAction(std::make_unique<ReplaceAllAction>(model.get(), cells, u"B", u"c",
-                                                     ReplaceAllAction::CaseSensitive));
+                                                     ReplaceAllAction::CaseSensitive,
+                                                     asciiReplace));
   EXPECT_EQ(text(0, kUnits), u"blphb");
+  EXPECT_EQ(calls, (Strings{"blphb|B|c|case", "bpfel|B|c|case", "m|B|c|case"}));
+  // Without a comparison the cells keep their texts.
+  model->doAction(std::make_unique<ReplaceAllAction>(model.get(), cells, u"b", u"c",
+                                                     ReplaceAllAction::CaseSensitive,
+                                                     TextReplacer()));
+  EXPECT_EQ(text(0, kUnits), u"blphb");
+  EXPECT_EQ(ui.checks, (Strings{"m_replacer", "m_replacer", "m_replacer"}));
+  calls.clear();
   model->doAction(std::make_unique<ReplaceAllAction>(model.get(), cells, u"Pump"));
   EXPECT_EQ(text(2, kUnits), u"Pump");
+  EXPECT_TRUE(calls.empty());
   model->undo();
   model->undo();
-  model->undo();
+  EXPECT_FALSE(model->canUndo());
   EXPECT_EQ(text(0, kUnits), u"Alpha");
-  EXPECT_EQ(text(1, kUnits), u"\u00c4pfel");
+  EXPECT_EQ(text(1, kUnits), u"Apfel");
   EXPECT_EQ(text(2, kUnits), u"m");
-
-  struct Case {
-    const char16_t *text, *find, *replacement;
-    bool sensitive;
-    const char16_t* expected;
-  } cases[] = {
-      {u"ab", u"", u"x", true, u"xaxbx"},       {u"", u"", u"x", true, u"x"},
-      {u"aaa", u"aa", u"b", true, u"ba"},       {u"\u0416\u0436", u"\u0436", u"z", false, u"zz"},
-      {u"\u0100\u0101", u"\u0101", u"a", false, u"aa"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ReplaceText(c.text, c.find, c.replacement, c.sensitive), c.expected)
-        << Narrow(c.text);
-  }
 }
 
 TEST_F(UndoActionsTest, AHostRenameClearsBothHistories) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <stdexcept>
 
 #include "tablefixture.h"
 #include "undoactions.h"
@@ -237,6 +239,208 @@ TEST_F(VarListTableModelTest, RemovalsAndProjectRemoval) {
   model->postRemoveProject(u"Proj");
   model.reset();
   EXPECT_EQ(ui.runPending(), 1);
+}
+
+// ---- column files of the tests' own: dependency cycles, dependents before their sources
+
+class NoFeaturePacks : public PropertyHost {
+ public:
+  std::vector<std::u16string> variableTypes() override { return {}; }
+  std::vector<std::u16string> otherFeaturePacks() override { return {}; }
+  std::vector<std::u16string> dataTypes() override { return {}; }
+};
+
+// A column file of Path, Name and text properties given as {ID, DefaultValue elements}; each
+// property's host name is its ID.
+std::string ColumnFile(std::initializer_list<std::pair<const char*, const char*>> leaves) {
+  std::string xml =
+      "<Columns><Property><ID>Path</ID><DisplayName>Path</DisplayName><Description/>"
+      "<Name>Path</Name><DefaultValue>[disabled]</DefaultValue><Editor><Type>None</Type>"
+      "</Editor></Property><Property><ID>Name</ID><DisplayName>Name</DisplayName>"
+      "<Description/><Name>Name</Name><DefaultValue/><Editor><Type>String</Type></Editor>"
+      "</Property>";
+  for (const auto& [id, defaults] : leaves) {
+    xml += std::string("<Property><ID>") + id + "</ID><DisplayName>" + id +
+           "</DisplayName><Description/><Name>" + id + "</Name>" + defaults +
+           "<Editor><Type>String</Type></Editor></Property>";
+  }
+  return xml + "</Columns>";
+}
+
+// The columns of a file that the test holds, with the errors their load reported.
+struct FileColumns {
+  explicit FileColumns(std::string file)
+      : xml(std::move(file)),
+        columns(featurePacks, &xml, true,
+                [this](const std::u16string&, const std::u16string& message, const char*) {
+                  errors.push_back(Narrow(message));
+                }) {}
+  NoFeaturePacks featurePacks;
+  std::string xml;
+  std::vector<std::string> errors;
+  PropertyManager columns;
+};
+
+// Stops an edit that does not end: past a budget of cell changes it throws, so that such an
+// edit fails the test instead of overflowing the stack.
+class BoundedListener : public TableModelListener {
+ public:
+  int changes = 0;
+  void dataChanged(int32_t, int32_t, int32_t, int32_t) override {
+    if (++changes > 1000) throw std::runtime_error("the edit does not end");
+  }
+};
+
+// A model of a file's columns, its variables' host texts keyed by the columns' IDs.
+class FileTable : public FileColumns, public TableTest {
+ public:
+  explicit FileTable(std::string file) : FileColumns(std::move(file)), TableTest(columns) {
+    model->setListener(&bounded);
+  }
+  void add(uintptr_t handle, HostStore::Values texts) {
+    texts[u"Name"] = u"Var" + Wide(std::to_string(handle));
+    host.set(handle, texts);
+    std::vector<std::u16string> values;
+    for (const auto& name : columns.hostNames()) values.push_back(texts[name]);
+    model->addVariable(Var(handle), texts[u"Name"], u"/Proj/Lib", values);
+  }
+  std::vector<std::string> cycleWarnings() const {
+    std::vector<std::string> found;
+    for (const auto& w : ui.warnings) {
+      if (w.find("dependency cycle") != std::string::npos) found.push_back(w);
+    }
+    return found;
+  }
+
+  BoundedListener bounded;
+
+ private:
+  static std::u16string Wide(const std::string& text) {
+    return std::u16string(text.begin(), text.end());
+  }
+};
+
+// Column 2 edited; columns 2 and after hold the texts after the edit.
+struct CycleCase {
+  const char* what;
+  std::string file;
+  HostStore::Values hostTexts;
+  int32_t column;
+  const char16_t* value;
+  std::vector<std::u16string> after;
+  const char* cycle;
+  std::vector<std::vector<int32_t>> dependents;  // of columns 2 and after
+};
+
+std::vector<CycleCase> CycleCases() {
+  return {
+      {"a column naming itself",
+       ColumnFile({{"Mode", R"(<DefaultValue Mode="a">b</DefaultValue>)"
+                            R"(<DefaultValue Mode="b">a</DefaultValue><DefaultValue>a</DefaultValue>)"}}),
+       {{u"Mode", u"b"}}, 2, u"a", {u"a"}, "Mode -> Mode", {{2}}},
+      {"two columns naming each other",
+       ColumnFile({{"A", R"(<DefaultValue B="1">2</DefaultValue><DefaultValue>1</DefaultValue>)"},
+                   {"B", R"(<DefaultValue A="1">1</DefaultValue><DefaultValue>2</DefaultValue>)"}}),
+       {{u"A", u"2"}, {u"B", u"2"}}, 2, u"1", {u"1", u"1"}, "A -> B -> A", {{3}, {2}}},
+      {"a ring of three, edited in its middle",
+       ColumnFile({{"A", R"(<DefaultValue C="1">0</DefaultValue><DefaultValue>1</DefaultValue>)"},
+                   {"B", R"(<DefaultValue A="1">1</DefaultValue><DefaultValue>0</DefaultValue>)"},
+                   {"C", R"(<DefaultValue B="1">1</DefaultValue><DefaultValue>0</DefaultValue>)"}}),
+       {{u"A", u"1"}, {u"B", u"0"}, {u"C", u"0"}}, 3, u"1", {u"0", u"1", u"1"},
+       "B -> C -> A -> B", {{3}, {4}, {2}}},
+  };
+}
+
+TEST(DependencyCycles, LoadingKeepsEveryColumnAndItsDependents) {
+  for (const CycleCase& c : CycleCases()) {
+    FileColumns file(c.file);
+    EXPECT_TRUE(file.errors.empty()) << c.what;
+    ASSERT_EQ(file.columns.properties().size(), 2 + c.dependents.size()) << c.what;
+    for (std::size_t k = 0; k < c.dependents.size(); ++k) {
+      EXPECT_EQ(file.columns.property(int32_t(2 + k)).dependents(), c.dependents[k]) << c.what;
+    }
+  }
+}
+
+TEST(DependencyCycles, AnEditEndsUpdatesEachColumnOnceAndTheCycleIsReportedOnce) {
+  for (const CycleCase& c : CycleCases()) {
+    FileTable table(c.file);
+    table.add(100, c.hostTexts);
+    table.add(101, c.hostTexts);
+    table.bounded.changes = 0;
+    table.host.writes = 0;
+    ASSERT_NO_THROW(EXPECT_TRUE(table.edit(0, c.column, c.value))) << c.what;
+    std::vector<std::u16string> after;
+    for (int32_t column = 2; column < table.model->columnCount(); ++column) {
+      after.push_back(table.text(0, column));
+    }
+    EXPECT_EQ(after, c.after) << c.what;
+    // Each column of the cycle changed once and went to the host once.
+    EXPECT_LE(table.bounded.changes, table.model->columnCount() - 2) << c.what;
+    EXPECT_LE(table.host.writes, table.model->columnCount() - 2) << c.what;
+    ASSERT_EQ(table.cycleWarnings().size(), 1u) << c.what;
+    EXPECT_NE(table.cycleWarnings()[0].find(c.cycle), std::string::npos)
+        << c.what << ": " << table.cycleWarnings()[0];
+
+    // The same cycle met again, in another row, is not reported again.
+    ASSERT_NO_THROW(EXPECT_TRUE(table.edit(1, c.column, c.value))) << c.what;
+    EXPECT_EQ(table.cycleWarnings().size(), 1u) << c.what;
+    EXPECT_EQ(table.text(1, c.column), c.value) << c.what;
+  }
+}
+
+TEST(DependencyCycles, RulesThatAgreeWithTheHostAreNoCycle) {
+  // A column naming itself whose value is its own default: loading and editing change nothing
+  // that leads back, so nothing is reported.
+  FileTable table(ColumnFile({{"Mode", R"(<DefaultValue Mode="a">a</DefaultValue>)"
+                                       R"(<DefaultValue>b</DefaultValue>)"}}));
+  table.add(100, {{u"Mode", u"a"}});
+  ASSERT_TRUE(table.edit(0, 2, u"b"));
+  EXPECT_EQ(table.text(0, 2), u"b");
+  EXPECT_TRUE(table.cycleWarnings().empty());
+}
+
+TEST(RowRemoval, EmptiesEveryColumnWhateverItsOrderAndReadsNothingOfTheVariable) {
+  // The dependent is disabled only while its source is "off"; with the source emptied it
+  // would get its default 7, or the host's text.
+  const char* dependent =
+      R"(<DefaultValue Source="off">[disabled]</DefaultValue><DefaultValue>7</DefaultValue>)";
+  const char* source = "<DefaultValue>on</DefaultValue>";
+  const struct {
+    const char* what;
+    std::string file;
+  } orders[] = {
+      {"dependent before its source", ColumnFile({{"Dependent", dependent}, {"Source", source}})},
+      {"source before its dependent", ColumnFile({{"Source", source}, {"Dependent", dependent}})},
+  };
+  const struct {
+    const char* how;
+    std::function<void(VarListTableModel&)> remove;
+  } removals[] = {
+      {"all rows at once", [](VarListTableModel& m) { m.removeVariableRows({0, 1, 2}); }},
+      {"one variable at a time",
+       [](VarListTableModel& m) {
+         for (uintptr_t h : {101, 100, 102}) m.removeVariable(Var(h));
+       }},
+      {"the project", [](VarListTableModel& m) { m.removeProject(u"Proj"); }},
+  };
+  for (const auto& order : orders) {
+    for (const auto& removal : removals) {
+      FileTable table(order.file);
+      for (uintptr_t h : {100, 101, 102}) table.add(h, {{u"Source", u"on"}, {u"Dependent", u"5"}});
+      for (int32_t column = 1; column < table.model->columnCount(); ++column) {
+        ASSERT_FALSE(table.model->isColumnEmpty(column)) << order.what << " " << column;
+      }
+      table.host.reads = 0;
+      removal.remove(*table.model);
+      ASSERT_EQ(table.model->rowCount(), 0) << order.what << ", " << removal.how;
+      for (int32_t column = 0; column < table.model->columnCount(); ++column) {
+        EXPECT_TRUE(table.model->isColumnEmpty(column))
+            << order.what << ", " << removal.how << ": column " << column;
+      }
+      EXPECT_EQ(table.host.reads, 0) << order.what << ", " << removal.how;
+    }
+  }
 }
 
 }  // namespace

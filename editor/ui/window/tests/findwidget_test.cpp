@@ -16,8 +16,13 @@
 #include "findwidget.h"
 #include "largerangespinbox.h"
 #include "propertymanager.h"
+#include "propertyselectordelegate.h"
 #include "qtuiplatform.h"
+#include "tablefindtarget.h"
+#include "tableitemmodel.h"
 #include "testsupport.h"
+#include "varlisttablemodel.h"
+#include "varlisttableview.h"
 
 using namespace dk::gridedit::ui;
 
@@ -519,6 +524,51 @@ TEST_F(FindPanel, ReplaceAllReportsOnlyAStepTheModelKept) {
   target.keep = true;
   panel.m_replaceAllButton->click();
   EXPECT_EQ(lastPrompt().text, QStringLiteral("Made 2 replacements."));
+}
+
+// The letters that Find counts as one case are the letters that Replace All replaces, on
+// the editor's own table and its undoable action.
+TEST(FindPanelOnTheTable, ReplaceAllReplacesEveryCellThatFindCounts) {
+  const struct {
+    const char* note;  // the Note cell, UTF-8
+    const char* find;
+    const char* replaced;
+  } cases[] = {
+      {"\u0386\u03ac", "\u03ac", "xx"},                          // Greek with tonos
+      {"\u0531\u0532\u0561", "\u0561", "x\u0532x"},              // Armenian
+      {"\u01cd\u01ce", "\u01ce", "xx"},                          // Latin with caron
+      {"\u1e9e\u00df", "\u00df", "xx"},                          // capital and small sharp s
+      {"\u039f\u0394\u039f\u03a3 \u03bf\u03b4\u03bf\u03c2", "\u03c3",
+       "\u039f\u0394\u039fx \u03bf\u03b4\u03bfx"},               // final sigma
+      {"Alpha", "a", "xlphx"},
+  };
+  for (const auto& c : cases) {
+    RecordingPrompts prompts;
+    MemorySettings settings;
+    dk::gridedit::QuietModelHost host;
+    VarListTableView view;
+    VarListTableModel model(Columns(), host, &view, nullptr);
+    view.setModel(&model);
+    view.setItemDelegate(new Delegate::PropertySelectorDelegate(&view, &view, &model));
+    std::vector<std::u16string> values(Columns().properties().size());
+    values[8] = QString::fromUtf8(c.note).toStdU16String();
+    dk::gridedit::VariableInterface variable;
+    variable.m_projItem = reinterpret_cast<dk::project::IdkProjectItem*>(uintptr_t(16));
+    variable.m_variable = 1;
+    model.core().addVariable(variable, u"v", u"/p/", values);
+    TableFindTarget target(&view, &model, Columns());
+    FindWidget panel(target, settings, nullptr);
+
+    panel.m_findEdit->setText(QString::fromUtf8(c.find));
+    panel.m_replaceEdit->setText(QStringLiteral("x"));
+    panel.m_replaceAllButton->click();
+    ASSERT_FALSE(prompts.shown.isEmpty()) << c.note;
+    EXPECT_EQ(prompts.shown.last().text, QStringLiteral("Made 1 replacements.")) << c.note;
+    EXPECT_EQ(model.data(model.index(0, 8)).toString(), QString::fromUtf8(c.replaced)) << c.note;
+    // Nothing that Find counts is left.
+    panel.m_replaceAllButton->click();
+    EXPECT_EQ(prompts.shown.last().title, QStringLiteral("No Matches")) << c.note;
+  }
 }
 
 TEST_F(FindPanel, ReplaceAllInRangeSetsTheTextAndWholeVariablesChangeOneCellEach) {

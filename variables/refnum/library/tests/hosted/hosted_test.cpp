@@ -55,7 +55,11 @@ class HostedTagbind {
     return testing::Queue(kId, samples, false) == 1 && ReduvizTest_WaitDelivered(10000) == 1;
   }
 
-  void Unload() { engine::FreeLibraryAt(std::exchange(module_, nullptr)); }
+  // An unload that does not end within a minute ends the process, failing the test.
+  void Unload() {
+    testing::Watchdog watchdog(60, "Tagbind's unload with a manager enabled");
+    engine::FreeLibraryAt(std::exchange(module_, nullptr));
+  }
 
  private:
   template <typename F>
@@ -124,10 +128,7 @@ TEST(HostedTagbindTest, UnloadWithAManagerDeliveringEndsAndKeepsThePostedEvents)
   ASSERT_TRUE(tagbind.Deliver(event, Samples(0, 3)));
   // More values on their way while the library goes.
   testing::Queue(kId, Samples(3, 2), false);
-  {
-    testing::Watchdog watchdog(60, "Tagbind's unload with a manager enabled");
-    tagbind.Unload();
-  }
+  tagbind.Unload();
   ReduvizTest_WaitDelivered(10000);
   std::vector<PostedEvent> events = testing::TakeEvents(event);
   ASSERT_GE(events.size(), 3u);

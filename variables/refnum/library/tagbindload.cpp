@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <memory>
+#include <utility>
 
 #include "binding/tagbindhost.h"
 #include "login/orbelsessionhelper.h"
@@ -14,8 +15,12 @@
 namespace kv::dkhbq::refnum {
 namespace {
 
-std::unique_ptr<TaggerLibrary> gTaggerLibrary;
-std::unique_ptr<PropertyTable> gPropertyTable;
+// Owned here and destroyed by UnloadTagbind alone, never by a static destructor: the process's
+// exit handlers and the library's destructor run in either order, and only the first end of
+// the library destroys them.
+TaggerLibrary* gTaggerLibrary = nullptr;
+PropertyTable* gPropertyTable = nullptr;
+bool gEnded = false;
 
 }  // namespace
 
@@ -24,10 +29,10 @@ bool LoadTagbind() {
     auto library = std::make_unique<TaggerLibrary>(TaggerLibraryPath());
     auto table = std::make_unique<PropertyTable>();
     BuildPropertyTable(*table);
-    gTaggerLibrary = std::move(library);
-    gPropertyTable = std::move(table);
-    InstallTaggerLibrary(gTaggerLibrary.get());
-    InstallPropertyTable(gPropertyTable.get());
+    gTaggerLibrary = library.release();
+    gPropertyTable = table.release();
+    InstallTaggerLibrary(gTaggerLibrary);
+    InstallPropertyTable(gPropertyTable);
     return true;
   } catch (const std::exception&) {
     return false;
@@ -35,17 +40,22 @@ bool LoadTagbind() {
 }
 
 void UnloadTagbind(bool processEnding) {
+  if (gEnded) return;
+  gEnded = true;
   // The value-change managers go before the login service whose session they share.
   TheDiagramEvents().DisableAll(processEnding);
   if (processEnding) {
     login::OrbelSessionHelper::AbandonInstance();
   } else {
-    login::OrbelSessionHelper::ReleaseInstance();
+    // Nothing of the library runs after an unload: the registry and the service's lock, kept
+    // for late callers at the process's end, go too.
+    EndDiagramEvents();
+    login::OrbelSessionHelper::EndAtUnload();
   }
   InstallPropertyTable(nullptr);
   InstallTaggerLibrary(nullptr);
-  gPropertyTable.reset();
-  gTaggerLibrary.reset();
+  delete std::exchange(gPropertyTable, nullptr);
+  delete std::exchange(gTaggerLibrary, nullptr);
 }
 
 }  // namespace kv::dkhbq::refnum

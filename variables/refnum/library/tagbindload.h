@@ -7,7 +7,9 @@ namespace kv::dkhbq::refnum {
 // False, with nothing installed, when the library or one of its entries is missing.
 bool LoadTagbind();
 // At the end of the process (processEnding) other modules may be gone already: what Tagbind
-// holds of them is left to the system instead of being released into them.
+// holds of them is left to the system instead of being released into them. Only the first
+// call ends anything: a library has two ends (its destructor and the end of the process) that
+// run in an order the platform chooses.
 void UnloadTagbind(bool processEnding);
 
 }  // namespace kv::dkhbq::refnum

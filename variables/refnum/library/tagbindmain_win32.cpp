@@ -9,6 +9,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
       return kv::dkhbq::refnum::LoadTagbind() ? TRUE : FALSE;
     case DLL_PROCESS_DETACH:
       // A reserved pointer means the process is ending, with other modules detached already.
+      // Without one, FreeLibrary unloads: that comes only while no value-change client was
+      // made, as a client keeps the library loaded (it could not be released in here).
       kv::dkhbq::refnum::UnloadTagbind(reserved != nullptr);
       return TRUE;
     default:

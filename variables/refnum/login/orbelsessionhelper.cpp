@@ -20,8 +20,9 @@ namespace host = kv::hbq::dk::host;
 
 namespace {
 
-// Built when the library loads and never destroyed, so that a late caller still finds it.
-kv::hbq::CriticalSection& gServiceLock = *new kv::hbq::CriticalSection;
+// Built when the library loads and never destroyed by a static destructor, so that a late
+// caller still finds it; only an unload destroys it (EndAtUnload).
+kv::hbq::CriticalSection* gServiceLock = new kv::hbq::CriticalSection;
 OrbelSessionHelper* gService = nullptr;
 // The service left to the system at the end of the process, still reachable from here (the
 // store must not be dropped as dead).
@@ -82,7 +83,7 @@ LoginBufferCalls SetLoginBufferCalls(const LoginBufferCalls& calls) {
 }
 
 OrbelSessionHelper* OrbelSessionHelper::Instance() {
-  ScopedLock guard(gServiceLock);
+  ScopedLock guard(*gServiceLock);
   if (!gService) gService = new OrbelSessionHelper;
   return gService;
 }
@@ -90,7 +91,7 @@ OrbelSessionHelper* OrbelSessionHelper::Instance() {
 void OrbelSessionHelper::ReleaseInstance() {
   OrbelSessionHelper* taken = nullptr;
   {
-    ScopedLock guard(gServiceLock);
+    ScopedLock guard(*gServiceLock);
     taken = std::exchange(gService, nullptr);
   }
   // Outside the lock: a host that waits for its login-change callbacks to return while it
@@ -99,8 +100,13 @@ void OrbelSessionHelper::ReleaseInstance() {
 }
 
 void OrbelSessionHelper::AbandonInstance() {
-  ScopedLock guard(gServiceLock);
+  ScopedLock guard(*gServiceLock);
   if (gService) gAbandoned = std::exchange(gService, nullptr);
+}
+
+void OrbelSessionHelper::EndAtUnload() {
+  ReleaseInstance();
+  delete std::exchange(gServiceLock, nullptr);
 }
 
 OrbelSessionHelper::OrbelSessionHelper() {
@@ -171,7 +177,7 @@ thinauth::ICredentials* OrbelSessionHelper::ReadLogin() {
 }
 
 void OrbelSessionHelper::ApplyLogin() {
-  ScopedLock guard(gServiceLock);
+  ScopedLock guard(*gServiceLock);
   thinauth::ICredentials* read = nullptr;
   try {
     if (library_) read = ReadLogin();
@@ -204,7 +210,7 @@ void OrbelSessionHelper::LogInSession() {
 }
 
 orbel::IOrbelSession* OrbelSessionHelper::GetSession() {
-  ScopedLock guard(gServiceLock);
+  ScopedLock guard(*gServiceLock);
   if (!loginSource_ || session_) return session_;
   orbel::IOrbelSession* made = nullptr;
   if (!orbelclient::NewOrbelSession(&made) || !made) return nullptr;
@@ -215,7 +221,7 @@ orbel::IOrbelSession* OrbelSessionHelper::GetSession() {
 }
 
 std::int32_t OrbelSessionHelper::OnLoginChange(void*, std::uint32_t) {
-  ScopedLock guard(gServiceLock);
+  ScopedLock guard(*gServiceLock);
   if (gService) {
     gService->ApplyLogin();
     gService->LogInSession();

@@ -24,6 +24,9 @@ class OrbelSessionHelper {
   // At the end of the process: forgets the service without calling into other modules, which
   // may be unloaded already.
   static void AbandonInstance();
+  // At an unload, after which nothing of the library runs: the service goes as with
+  // ReleaseInstance, and then the lock that guards it.
+  static void EndAtUnload();
 
   // The shared session, made and logged in on first call; none without a login source or when
   // the session library makes none. The service keeps the reference; callers add their own.

@@ -14,21 +14,29 @@ namespace kv::dkhbq::refnum {
 namespace ex = kv::hbq::exception;
 using kv::hbq::RefPtr;
 
-DiagramEvents& TheDiagramEvents() {
-  // Never destroyed: the library's unload empties it (DisableAll), and whatever runs after the
-  // static destructors still finds it.
-  static DiagramEvents* const registry = new DiagramEvents;
-  return *registry;
-}
-
-kv::hbq::CriticalSection& GetDiagramEventsLock() { return TheDiagramEvents().Lock(); }
-
 namespace {
 
+// Never destroyed by a static destructor: the library's end empties it (DisableAll), and
+// whatever runs after the static destructors still finds it. Only an unload destroys it.
+DiagramEvents*& Registry() {
+  static DiagramEvents* registry = new DiagramEvents;
+  return registry;
+}
+
 // Made when the library is loaded.
-[[maybe_unused]] DiagramEvents& gRegistryAtLoad = TheDiagramEvents();
+[[maybe_unused]] DiagramEvents& gRegistryAtLoad = *Registry();
+
+// The managers left to the system at the end of the process, still reachable from here (the
+// store must not be dropped as dead).
+std::vector<RefPtr<ValueChangeEventManager>>* volatile gAbandoned = nullptr;
 
 }  // namespace
+
+DiagramEvents& TheDiagramEvents() { return *Registry(); }
+
+void EndDiagramEvents() { delete std::exchange(Registry(), nullptr); }
+
+kv::hbq::CriticalSection& GetDiagramEventsLock() { return TheDiagramEvents().Lock(); }
 
 DiagramEvents::~DiagramEvents() { DisableAll(false); }
 
@@ -43,7 +51,9 @@ void DiagramEvents::DisableAll(bool processEnding) {
     managers_.clear();
   }
   // Kept for good: their destruction would call into the libraries of an ending process.
-  if (processEnding) new std::vector<RefPtr<ValueChangeEventManager>>(std::move(taken));
+  if (processEnding) {
+    gAbandoned = new std::vector<RefPtr<ValueChangeEventManager>>(std::move(taken));
+  }
 }
 
 void DiagramEvents::Enable(std::uint32_t eventRef) {

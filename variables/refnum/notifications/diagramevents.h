@@ -42,6 +42,9 @@ class DiagramEvents {
 
 // The process's registry, made when the library is loaded and emptied when it is unloaded.
 DiagramEvents& TheDiagramEvents();
+// Destroys the emptied registry at an unload, after which nothing of the library runs; at the
+// end of the process it stays for the callbacks of the managers left running.
+void EndDiagramEvents();
 kv::hbq::CriticalSection& GetDiagramEventsLock();
 
 }  // namespace kv::dkhbq::refnum

@@ -27,6 +27,7 @@ bool IsLocalhostName(const WString& name) {
 }  // namespace
 
 OrbelClient::OrbelClient(orbel::IOrbelSession* session) : receiver_(new Receiver) {
+  KeepModuleForCallbacks();
   OrbelSessionStartup();
   if (session) {
     // The creator may let its session go while this client still uses it.

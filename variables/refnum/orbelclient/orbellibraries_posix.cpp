@@ -21,4 +21,6 @@ orbel::HRESULT NewOrbelRealTime(orbel::IOrbelSession* session,
 void OrbelSessionStartup() { DozaraStartup(); }
 void OrbelSessionShutdown() { DozaraShutdown(); }
 
+void KeepModuleForCallbacks() {}
+
 }  // namespace kv::dkhbq::orbelclient

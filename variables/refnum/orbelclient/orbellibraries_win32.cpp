@@ -3,6 +3,8 @@
 // names "_NewOrbelSession@4" and "_NewOrbelRealTime@12", reached through their import slots.
 #include "orbelclient/orbellibraries.h"
 
+#include <windows.h>
+
 extern "C" {
 extern kv::orbel::NewOrbelSessionFn* const gImportedNewOrbelSession
     __asm__("__imp___NewOrbelSession@4");
@@ -22,5 +24,16 @@ orbel::HRESULT NewOrbelRealTime(orbel::IOrbelSession* session,
 
 void OrbelSessionStartup() { DozaraStartup(); }
 void OrbelSessionShutdown() { DozaraShutdown(); }
+
+void KeepModuleForCallbacks() {
+  // Once: a pinned module stays until the process ends, whatever FreeLibrary is called.
+  static const bool pinned = [] {
+    HMODULE module = nullptr;
+    return GetModuleHandleExW(
+               GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+               reinterpret_cast<LPCWSTR>(&KeepModuleForCallbacks), &module) != 0;
+  }();
+  static_cast<void>(pinned);
+}
 
 }  // namespace kv::dkhbq::orbelclient

@@ -15,7 +15,11 @@ namespace osdep = kv::hbq::osdep;
 namespace ex = kv::hbq::exception;
 
 WString TaggerLibraryPath() {
-  WString candidate = osdep::JoinPath(osdep::GetExeDirectory(), WString(u"resource\\kvtagdk.dll"));
+  // The resource folder is tested for the file that the loader takes for "kvtagdk.dll" on
+  // this system ("libkvtagdk.so" on POSIX systems), the one that is then loaded.
+  WString candidate = osdep::JoinPath(
+      osdep::GetExeDirectory(),
+      WString(u"resource\\") + WString(osdep::PlatformLibraryName("kvtagdk.dll")));
   if (osdep::FileExists(candidate)) return candidate;
   if (osdep::ModuleHandle engine = osdep::FindLoadedModule("dkrt.dll")) {
     return osdep::JoinPath(osdep::GetModuleDirectory(engine), WString(u"kvtagdk.dll"));

@@ -10,7 +10,8 @@ namespace kv::dkhbq::refnum {
 using kv::hbq::WString;
 
 // The library's path: "resource\kvtagdk.dll" in the executable's folder when that file
-// exists, else "kvtagdk.dll" beside the engine already in the process, else the bare name,
+// exists (under the name the system loads it by: "resource/libkvtagdk.so" on POSIX systems),
+// else "kvtagdk.dll" beside the engine already in the process, else the bare name,
 // which the system searches without the current folder. Nothing is loaded to find it.
 WString TaggerLibraryPath();
 

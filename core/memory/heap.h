@@ -29,6 +29,18 @@ inline void* HeapReallocate(void* block, size_t bytes) {
   return std::realloc(block, bytes);
 }
 
+// Handle blocks from this size up are prepared for being filled (PrepareLargeBlock).
+constexpr size_t kLargeBlockBytes = size_t{4} << 20;
+
+// Readies a large handle block, just allocated or grown, that its owner is about to fill,
+// keeping every byte it holds: natively its pages are advised for huge pages and made present
+// in one step; on Windows nothing is done.
+void PrepareLargeBlock(void* block, size_t bytes);
+
+inline void PrepareIfLarge(void* block, size_t bytes) {
+  if (bytes >= kLargeBlockBytes) PrepareLargeBlock(block, bytes);
+}
+
 inline void HeapFree(void* block) {
   if (auto observer = detail::gHeapFreeObserver.load(std::memory_order_relaxed); observer && block)
     observer(block);

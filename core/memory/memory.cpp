@@ -166,6 +166,7 @@ bool AttachDataBlock(UPtr* mp, uint32 size) {
     CallMemoryFull(total);
     return false;
   }
+  PrepareIfLarge(block, static_cast<size_t>(total));
   block->size = size;
   block->owner = mp;
   StoreMaster(mp, reinterpret_cast<UPtr>(block) + offset);
@@ -223,6 +224,7 @@ MgErr ResizeDataBlock(DSHandle h, uint32 size) {
     CallMemoryFull(total);
     return kMemFullErr;
   }
+  if (size > moved->size) PrepareIfLarge(moved, static_cast<size_t>(total));
   moved->size = size;
   StoreMaster(h, reinterpret_cast<UPtr>(moved) + offset);
   return kNoErr;

@@ -1,4 +1,5 @@
-// Packing a 100 MB library into a ".dsb" against copying the same file with cp, both run as
+// Packing a 100 MB library into a ".dsb" against copying the same file with cp and with
+// dd in 8 MB blocks synced to disk (the reference the packing is held to), all run as
 // programs; the counters give each child's peak memory.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -52,14 +53,26 @@ void Report(benchmark::State& state, long peakKb) {
   state.counters["library_MB"] = static_cast<double>(kLibrarySize >> 20);
 }
 
-void BM_CopyWithCp(benchmark::State& state) {
-  const fs::path dir = Folder();
+// Runs the program once per iteration and reports its peak memory.
+void RunEach(benchmark::State& state, const std::vector<std::string>& args, const char* failure) {
   long peak = 0;
   for (auto _ : state) {
-    peak = RunChild({"cp", (dir / "big.dll").string(), (dir / "copy.dll").string()});
-    if (peak < 0) state.SkipWithError("cp failed");
+    peak = RunChild(args);
+    if (peak < 0) state.SkipWithError(failure);
   }
   Report(state, peak);
+}
+
+void BM_CopyWithCp(benchmark::State& state) {
+  const fs::path dir = Folder();
+  RunEach(state, {"cp", (dir / "big.dll").string(), (dir / "copy.dll").string()}, "cp failed");
+}
+
+void BM_CopyWithDd(benchmark::State& state) {
+  const fs::path dir = Folder();
+  RunEach(state,
+          {"dd", "if=" + (dir / "big.dll").string(), "of=" + (dir / "copy.dll").string(), "bs=8M", "conv=fsync"},
+          "dd failed");
 }
 
 void BM_PackWithCodepacker(benchmark::State& state) {
@@ -67,16 +80,12 @@ void BM_PackWithCodepacker(benchmark::State& state) {
   std::string windowsDir = "Z:" + dir.string() + "/";
   for (char& c : windowsDir)
     if (c == '/') c = '\\';
-  long peak = 0;
-  for (auto _ : state) {
-    peak = RunChild({CODEPACKER_PROGRAM, "-c", "big", "-d", windowsDir});
-    if (peak < 0) state.SkipWithError("codepacker failed");
-  }
-  Report(state, peak);
+  RunEach(state, {CODEPACKER_PROGRAM, "-c", "big", "-d", windowsDir}, "codepacker failed");
 }
 
 }  // namespace
 
 BENCHMARK(BM_CopyWithCp)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CopyWithDd)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PackWithCodepacker)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_MAIN();

@@ -16,12 +16,20 @@ if [ "$cores" -le 2 ]; then default_seconds=5; else default_seconds=10; fi
 seconds=${FUZZ_SECONDS:-$default_seconds}
 status=0
 
-# run_target <tree> <name> <binary> <corpus>: one bounded run; its log is kept in the tree.
-# New inputs go into the tree's own folder; the committed seeds are only read.
+# Where 32-bit programs run only through qemu's user-mode emulator, LeakSanitizer cannot stop
+# the process's threads to scan them and the program never exits: the 32-bit runs check
+# everything but leaks there (the 64-bit runs still check leaks).
+emulated_i386() {
+  [ -r /proc/sys/fs/binfmt_misc/qemu-i386 ] && [ "$(head -n 1 /proc/sys/fs/binfmt_misc/qemu-i386)" = enabled ]
+}
+
+# run_target <tree> <name> <binary> <corpus> [environment...]: one bounded run; its log is
+# kept in the tree. New inputs go into the tree's own folder; the committed seeds are only read.
 run_target() {
   local tree=$1 name=$2 binary=$3 corpus=$4 work=$1/corpus/$2
+  shift 4
   mkdir -p "$work"
-  "$binary" -max_total_time="$seconds" -runs="$runs" -timeout=10 -rss_limit_mb=2048 \
+  env "$@" "$binary" -max_total_time="$seconds" -runs="$runs" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$tree/" "$work" "$corpus" >"$tree/$name.log" 2>&1 </dev/null
   echo $? >"$tree/$name.status"
 }
@@ -40,12 +48,17 @@ for width in 64 32; do
     echo "== fuzz $width-bit: no fuzz targets"; continue
   fi
 
+  environment=()
+  if [ "$width" = 32 ] && emulated_i386; then
+    environment=(ASAN_OPTIONS=detect_leaks=0)
+    echo "== fuzz 32-bit: emulated, so without leak checks"
+  fi
   echo "== fuzz $width-bit: each target ${seconds}s (at most $runs runs), $jobs at a time"
   names=()
   while read -r name binary corpus; do
     while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
     rm -f "$tree/$name.status"
-    run_target "$tree" "$name" "$binary" "$corpus" &
+    run_target "$tree" "$name" "$binary" "$corpus" "${environment[@]}" &
     names+=("$name")
   done <"$tree/fuzzers.txt"
   wait

@@ -30,22 +30,10 @@ constexpr struct {
 }  // namespace
 
 void NumoraToken::operator delete(NumoraToken* token, std::destroying_delete_t) {
-  ParseArena* arena = token->arena_;
-  token->~NumoraToken();
-  if (arena) {
-    arena->Release(token, sizeof(NumoraToken));
-  } else {
-    ::operator delete(token);
-  }
+  DeleteFromArena(token, token->arena_);
 }
 
-static_assert(alignof(NumoraToken) <= alignof(void*), "the parse arena aligns for pointers");
-
-antlr::RefToken NumoraToken::Make() {
-  ParseArena* arena = ParseArena::Current();
-  if (!arena) return antlr::RefToken(new NumoraToken(nullptr));
-  return antlr::RefToken(new (arena->Allocate(sizeof(NumoraToken))) NumoraToken(arena));
-}
+antlr::RefToken NumoraToken::Make() { return antlr::RefToken(NewInCurrentArena<NumoraToken>()); }
 
 NumoraLexer::NumoraLexer(antlr::InputBuffer* input, std::ostream& errors)
     : antlr::CharScanner(input, true), errors_(errors) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 #include <vector>
 
 namespace numora {
@@ -62,5 +63,26 @@ class ParseArena {
   char* limit_ = nullptr;
   size_t nextBlock_ = kFirstBlock;
 };
+
+// A new T(arena) in the current arena of the thread, or T(nullptr) from the heap without one.
+template <class T>
+T* NewInCurrentArena() {
+  static_assert(alignof(T) <= alignof(void*), "the parse arena aligns for pointers");
+  ParseArena* arena = ParseArena::Current();
+  if (!arena) return new T(nullptr);
+  return new (arena->Allocate(sizeof(T))) T(arena);
+}
+
+// For a destroying operator delete: destroys the object and returns its memory to the arena
+// that NewInCurrentArena took it from (null: the heap).
+template <class T>
+void DeleteFromArena(T* object, ParseArena* arena) {
+  object->~T();
+  if (arena) {
+    arena->Release(object, sizeof(T));
+  } else {
+    ::operator delete(object);
+  }
+}
 
 }  // namespace numora

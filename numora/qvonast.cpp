@@ -78,23 +78,10 @@ void QvonAST::initialize(int t, const std::string& txt) {
 }
 
 void QvonAST::operator delete(QvonAST* node, std::destroying_delete_t) {
-  ParseArena* arena = node->arena_;
-  node->~QvonAST();
-  if (arena) {
-    arena->Release(node, sizeof(QvonAST));
-  } else {
-    ::operator delete(node);
-  }
+  DeleteFromArena(node, node->arena_);
 }
 
-static_assert(alignof(QvonAST) <= alignof(void*), "the parse arena aligns for pointers");
-
-antlr::RefAST CreateQvonAST() {
-  ParseArena* arena = ParseArena::Current();
-  if (!arena) return antlr::RefAST(new QvonAST);
-  void* memory = arena->Allocate(sizeof(QvonAST));
-  return antlr::RefAST(new (memory) QvonAST(arena));
-}
+antlr::RefAST CreateQvonAST() { return antlr::RefAST(NewInCurrentArena<QvonAST>()); }
 
 namespace {
 

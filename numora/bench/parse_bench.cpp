@@ -163,36 +163,22 @@ void BM_Parse(benchmark::State& state) {
 }
 BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
-void BM_ParsegenSize(benchmark::State& state) {
+// The corpus of range(0) MiB through parsegen (withTree) or parse, on the given host.
+void SizeSeries(benchmark::State& state, bool withTree, const HostMemory& host) {
   StartZone();
   const std::string text = Corpus(static_cast<size_t>(state.range(0)) << 20);
   Script script(text);
-  for (auto _ : state) ParseOnce(state, &script.handle, true);
+  for (auto _ : state) ParseOnce(state, &script.handle, withTree, host);
   state.SetComplexityN(state.range(0));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
+void BM_ParsegenSize(benchmark::State& state) { SizeSeries(state, true, kCore); }
+void BM_ParsegenSizePlainHost(benchmark::State& state) { SizeSeries(state, true, kPlain); }
+void BM_ParseSize(benchmark::State& state) { SizeSeries(state, false, kCore); }
 BENCHMARK(BM_ParsegenSize)->Arg(1)->Arg(2)->Arg(5)->Arg(10)->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-
-void BM_ParsegenSizePlainHost(benchmark::State& state) {
-  StartZone();
-  const std::string text = Corpus(static_cast<size_t>(state.range(0)) << 20);
-  Script script(text);
-  for (auto _ : state) ParseOnce(state, &script.handle, true, kPlain);
-  state.SetComplexityN(state.range(0));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-}
 BENCHMARK(BM_ParsegenSizePlainHost)->Arg(1)->Arg(2)->Arg(5)->Arg(10)->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-
-void BM_ParseSize(benchmark::State& state) {
-  StartZone();
-  const std::string text = Corpus(static_cast<size_t>(state.range(0)) << 20);
-  Script script(text);
-  for (auto _ : state) ParseOnce(state, &script.handle, false);
-  state.SetComplexityN(state.range(0));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-}
 BENCHMARK(BM_ParseSize)->Arg(1)->Arg(10)->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 

@@ -20,6 +20,7 @@
 #include "largestack.h"
 #include "lexer.h"
 #include "nodetable.h"
+#include "parsearena.h"
 #include "parser.h"
 #include "qvonexception.h"
 #include "tokenfilter.h"
@@ -85,7 +86,10 @@ struct ParseJob {
 void RunParse(const ParseRequest& request, const HostMemory& host) {
   *request.code = 0;
   *request.negatedCode = 0;
-  std::ostringstream treeStream;
+  // The tokens and nodes of this parse; declared first, so released after all of them.
+  ParseArena arena;
+  ParseArena::Scope arenaScope(arena);
+  std::string treeText;
   std::ostringstream errorStream;
   MgErr outputError = kNoErr;
   const auto noteOutput = [&](MgErr err) {
@@ -115,7 +119,8 @@ void RunParse(const ParseRequest& request, const HostMemory& host) {
     if (request.commentText)
       noteOutput(CopyStringToHandle(host, filter->comment(), request.commentText));
     if (request.nodeTable && tree) {
-      treeStream << TreeText(tree) << '\n';
+      treeText = TreeText(tree);
+      treeText += '\n';
       if (MgErr err = WriteNodeTable(tree, request.nodeTable, host)) {
         host.DisposeHandle(*request.nodeTable);
         *request.nodeTable = host.NewHandle(0);
@@ -130,7 +135,7 @@ void RunParse(const ParseRequest& request, const HostMemory& host) {
     if (request.functionFlag) *request.functionFlag = filter && filter->functionFile() ? 1 : 0;
   }
 
-  if (request.treeText) noteOutput(CopyStringToHandle(host, treeStream.str(), request.treeText));
+  if (request.treeText) noteOutput(CopyStringToHandle(host, treeText, request.treeText));
   // An output that could not be written turns a successful parse into a failure.
   if (outputError && *request.code == 0) {
     *request.code = kStandardExceptionCode;

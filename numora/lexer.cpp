@@ -6,6 +6,7 @@
 #include <antlr/NoViableAltForCharException.hpp>
 #include <antlr/TokenStreamIOException.hpp>
 
+#include "parsearena.h"
 #include "tokentypes.h"
 
 namespace numora {
@@ -28,9 +29,16 @@ constexpr struct {
 
 }  // namespace
 
+void NumoraToken::operator delete(NumoraToken* token, std::destroying_delete_t) {
+  DeleteFromArena(token, token->arena_);
+}
+
+antlr::RefToken NumoraToken::Make() { return antlr::RefToken(NewInCurrentArena<NumoraToken>()); }
+
 NumoraLexer::NumoraLexer(antlr::InputBuffer* input, std::ostream& errors)
     : antlr::CharScanner(input, true), errors_(errors) {
   for (const auto& k : kKeywords) literals[k.text] = k.type;
+  setTokenObjectFactory(&NumoraToken::Make);
 }
 
 antlr::RefToken NumoraLexer::nextToken() {
@@ -42,7 +50,8 @@ antlr::RefToken NumoraLexer::nextToken() {
     try {
       int32 type = ScanToken();
       inputState->getInput().commit();
-      type = testLiteralsTable(type);
+      // Only an identifier's text can be a keyword.
+      if (type == IDENTIFIER) type = testLiteralsTable(type);
       _returnToken = makeToken(type);
       _returnToken->setText(text);
       return _returnToken;

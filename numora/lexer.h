@@ -2,8 +2,10 @@
 #pragma once
 
 #include <antlr/CharScanner.hpp>
+#include <antlr/CommonToken.hpp>
 #include <antlr/InputBuffer.hpp>
 #include <cstddef>
+#include <new>
 #include <ostream>
 
 #include "base/dktypes.h"
@@ -20,6 +22,22 @@ class ScriptInput : public antlr::InputBuffer {
   const uint8* bytes_;
   size_t length_;
   size_t pos_ = 0;
+};
+
+class ParseArena;
+
+// The lexer's token: the runtime's common token, made in the current parse arena of the thread
+// when there is one.
+class NumoraToken final : public antlr::CommonToken {
+ public:
+  explicit NumoraToken(ParseArena* arena) : arena_(arena) {}
+  static void operator delete(NumoraToken* token, std::destroying_delete_t);
+
+  // The lexer's token factory.
+  static antlr::RefToken Make();
+
+ private:
+  ParseArena* arena_;
 };
 
 class NumoraLexer : public antlr::CharScanner {

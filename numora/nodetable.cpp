@@ -31,27 +31,41 @@ void DisposeRecordHandles(DSHandle table, size_t count, const HostMemory& host) 
   }
 }
 
-// Fills every record, making its text and child handles; *written counts the records whose
-// handles were made.
-MgErr WriteRecords(const std::vector<QvonAST*>& order, DSHandle t, const HostMemory& host,
-                   size_t* written) {
-  const size_t count = order.size();
-  std::vector<int32> children;
-  for (size_t i = 0; i < count; ++i) {
-    QvonAST* node = order[i];
-    children.clear();
-    for (antlr::RefAST c = node->getFirstChild(); c; c = c->getNextSibling())
-      children.push_back(AsQvon(c)->getNodeId());
+// Calls visit(node) for the tree's nodes in depth-first pre-order: a node, its first child's
+// subtree, then its next sibling's. Without recursion; the stack holds one entry per level.
+template <class Visit>
+void PreOrder(QvonAST* root, std::vector<QvonAST*>& stack, Visit&& visit) {
+  stack.assign(1, root);
+  while (!stack.empty()) {
+    QvonAST* node = stack.back();
+    stack.pop_back();
+    visit(node);
+    if (QvonAST* sibling = node->NextSibling()) stack.push_back(sibling);
+    if (QvonAST* child = node->FirstChild()) stack.push_back(child);
+  }
+}
 
-    const std::string text = node->getText();
+// Fills every record, making its text and child handles; *written counts the records whose
+// handles were made. The nodes are visited in the order that numbered them.
+MgErr WriteRecords(QvonAST* root, std::vector<QvonAST*>& stack, DSHandle t,
+                   const HostMemory& host, size_t* written) {
+  std::vector<int32> children;
+  MgErr err = kNoErr;
+  size_t i = 0;
+  PreOrder(root, stack, [&](QvonAST* node) {
+    if (err) return;
+    children.clear();
+    for (const QvonAST* c = node->FirstChild(); c; c = c->NextSibling())
+      children.push_back(c->getNodeId());
+
     LStrHandle textHandle = nullptr;
-    MgErr err = CopyStringToHandle(host, text, &textHandle);
+    err = CopyStringToHandle(host, node->Text(), &textHandle);
     DSHandle childHandle = nullptr;
     if (!err) {
       err = ResizeOrMakeHandle(host, &childHandle, sizeof(int32) * (children.size() + 1));
       if (err) host.DisposeHandle(reinterpret_cast<DSHandle>(textHandle));
     }
-    if (err) return err;
+    if (err) return;
     Put(*childHandle, static_cast<int32>(children.size()));
     if (!children.empty())
       host.MoveBlock(children.data(), *childHandle + sizeof(int32), children.size() * sizeof(int32));
@@ -66,11 +80,10 @@ MgErr WriteRecords(const std::vector<QvonAST*>& order, DSHandle t, const HostMem
     Put(r + record::kParentId, node->getParentId());
     Put(r + record::kText, reinterpret_cast<DSHandle>(textHandle));
     Put(r + record::kChildIds, childHandle);
-    *written = i + 1;
-  }
-  return kNoErr;
+    *written = ++i;
+  });
+  return err;
 }
-
 
 }  // namespace
 
@@ -79,24 +92,15 @@ int16 NodeKind(int32 type) {
 }
 
 MgErr WriteNodeTable(const antlr::RefAST& root, DSHandle* table, const HostMemory& host) {
-  std::vector<QvonAST*> order;
-  std::vector<QvonAST*> stack{AsQvon(root)};
-  while (!stack.empty()) {
-    QvonAST* node = stack.back();
-    stack.pop_back();
-    node->setNodeId(static_cast<int32>(order.size()));
-    if (QvonAST* sibling = AsQvon(node->getNextSibling())) {
-      sibling->setParentId(node->getParentId());
-      stack.push_back(sibling);
-    }
-    if (QvonAST* child = AsQvon(node->getFirstChild())) {
-      child->setParentId(node->getNodeId());
-      stack.push_back(child);
-    }
-    order.push_back(node);
-  }
+  // Numbering: ids in pre-order; a child's parent is the node, a sibling's the node's parent.
+  std::vector<QvonAST*> stack;
+  size_t count = 0;
+  PreOrder(AsQvon(root), stack, [&count](QvonAST* node) {
+    node->setNodeId(static_cast<int32>(count++));
+    if (QvonAST* sibling = node->NextSibling()) sibling->setParentId(node->getParentId());
+    if (QvonAST* child = node->FirstChild()) child->setParentId(node->getNodeId());
+  });
 
-  const size_t count = order.size();
   if (count > (INT32_MAX - kNodeTableHeader) / record::kSize) return kMemFullErr;
   if (MgErr err = ResizeOrMakeHandle(host, table, kNodeTableHeader + count * record::kSize))
     return err;
@@ -109,7 +113,7 @@ MgErr WriteNodeTable(const antlr::RefAST& root, DSHandle* table, const HostMemor
   size_t written = 0;
   MgErr err = kMemFullErr;
   try {
-    err = WriteRecords(order, t, host, &written);
+    err = WriteRecords(AsQvon(root), stack, t, host, &written);
   } catch (const std::bad_alloc&) {
   }
   if (err) DisposeRecordHandles(t, written, host);

@@ -158,8 +158,9 @@ void NumoraParser::MakeRoot(antlr::ASTPair& tree, const antlr::RefAST& node) {
 
 void NumoraParser::Link(antlr::ASTPair& tree, std::initializer_list<antlr::RefAST> nodes) {
   if (guessing()) return;
-  std::vector<antlr::RefAST> list(nodes);
-  antlr::RefAST root = astFactory->make(list);
+  linkNodes_.assign(nodes);
+  antlr::RefAST root = astFactory->make(linkNodes_);
+  linkNodes_.clear();
   tree.root = root;
   tree.child = root && root->getFirstChild() ? root->getFirstChild() : root;
   tree.advanceChildToEnd();

@@ -6,9 +6,11 @@
 #include <antlr/LLkParser.hpp>
 #include <antlr/SemanticException.hpp>
 #include <antlr/TokenBuffer.hpp>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <ostream>
+#include <type_traits>
 #include <vector>
 
 #include "base/dktypes.h"
@@ -70,6 +72,20 @@ class NumoraParser : public antlr::LLkParser {
   void consume() override {
     antlr::LLkParser::consume();
     ++position_;
+  }
+
+  // The types of the next two tokens are asked for many times at one position: they are
+  // kept per position instead of going through the token buffer each time. A position names
+  // one token for the whole parse (rewinding and skipping set position_ to match).
+  int LA(unsigned int i) override {
+    if (i > 2) return antlr::LLkParser::LA(i);
+    if (lookaheadAt_ != position_) {
+      lookaheadAt_ = position_;
+      lookahead_[0] = lookahead_[1] = kUnknownType;
+    }
+    int& type = lookahead_[i - 1];
+    if (type == kUnknownType) type = antlr::LLkParser::LA(i);
+    return type;
   }
 
   std::ostream* errorStream = nullptr;
@@ -184,7 +200,8 @@ class NumoraParser : public antlr::LLkParser {
   void CallReference(bool multiOutput);
   void FunctionHeader(int32 outputs);
   void Terminators();
-  void ArgumentTrial(int closing);
+  // The guess "( argument closing": false when the argument is not followed by `closing`.
+  bool ArgumentTrial(int closing);
   void KeywordBody(antlr::ASTPair& tree);
   void BranchingStatement(int32 keyword, bool headBody, int32 branch, int32 fallback);
   void CommandInputs(bool leadingString);
@@ -204,9 +221,13 @@ class NumoraParser : public antlr::LLkParser {
   antlr::RefAST returnAST;
 
   uint32 position_ = 0;  // tokens consumed since the start
+  static constexpr int kUnknownType = -1;
+  uint32 lookaheadAt_ = UINT32_MAX;  // the position lookahead_ holds the types of
+  int lookahead_[2] = {kUnknownType, kUnknownType};
   int32 nesting_ = 0;
   uint32 memoBase_ = 0;  // token position of memo_[0]
   std::vector<Memo> memo_;
+  std::vector<antlr::RefAST> linkNodes_;  // Link's list for the factory, kept for its capacity
 };
 
 // A guess: the trial runs in guessing mode from a mark and the input is rewound after it; a
@@ -222,7 +243,13 @@ bool NumoraParser::Guess(Decision decision, Trial&& trial) {
   ++inputState->guessing;
   bool succeeded = true;
   try {
-    trial();
+    // A trial may also answer false itself where its last test fails, which spares the
+    // exception that a mismatch would raise.
+    if constexpr (std::is_same_v<decltype(trial()), bool>) {
+      succeeded = trial();
+    } else {
+      trial();
+    }
   } catch (antlr::SemanticException&) {
     throw;
   } catch (antlr::RecognitionException&) {

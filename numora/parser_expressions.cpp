@@ -231,10 +231,10 @@ void NumoraParser::Argument() {
   }
 }
 
-void NumoraParser::ArgumentTrial(int closing) {
+bool NumoraParser::ArgumentTrial(int closing) {
   match(LPAREN);
   Argument();
-  match(closing);
+  return LA(1) == closing;
 }
 
 void NumoraParser::CallReference(bool multi) {
@@ -249,11 +249,11 @@ void NumoraParser::CallReference(bool multi) {
   int32 type = 0;
   antlr::RefAST inputs;
   if (parenthesised && Guess(multi ? kMultiCallSingleArgument : kCallSingleArgument,
-                             [this] { ArgumentTrial(RPAREN); })) {
+                             [this] { return ArgumentTrial(RPAREN); })) {
     singleArgument();
     type = multi ? FUNCTION_1_N : FUNCTION_1_1;
   } else if (parenthesised && Guess(multi ? kMultiCallArgumentList : kCallArgumentList,
-                                    [this] { ArgumentTrial(COMMA); })) {
+                                    [this] { return ArgumentTrial(COMMA); })) {
     argumentList();
     type = multi ? FUNCTION_N_N : FUNCTION_N_1;
   } else if (In(wordTokens, la1) && In(afterWord, la2) && In(wordTokens, la2)) {

@@ -205,29 +205,30 @@ void NumoraParser::statement() {
       const bool assignLookahead = la1 == IDENTIFIER && (la2 == ASSIGN || la2 == LPAREN);
       const bool bracketLookahead =
           la1 == LBRACKET && (la2 == IDENTIFIER || la2 == COMMA || la2 == NEWLINE);
+      // Each guess ends with the "=" it needs, tested rather than matched (see Guess).
       if (assignLookahead && Guess(kStatementAssign, [this] {
             match(IDENTIFIER);
             if (LA(1) == LPAREN) singleArgument();
-            match(ASSIGN);
+            return LA(1) == ASSIGN;
           })) {
         assignment();
       } else if (assignLookahead && Guess(kStatementAssignList, [this] {
                    match(IDENTIFIER);
                    if (LA(1) == LPAREN) argumentList();
-                   match(ASSIGN);
+                   return LA(1) == ASSIGN;
                  })) {
         assignment();
       } else if (bracketLookahead && Guess(kStatementBracketed, [this] {
                    openBracket();
                    assignmentTarget();
                    closeBracket();
-                   match(ASSIGN);
+                   return LA(1) == ASSIGN;
                  })) {
         bracketedAssignment();
       } else if (bracketLookahead && Guess(kStatementMulti, [this] {
                    antlr::ASTPair unused;
                    TargetList(unused);
-                   match(ASSIGN);
+                   return LA(1) == ASSIGN;
                  })) {
         multiAssignment();
       } else if (In(operandStart, la1) && In(statementSecond, la2)) {
@@ -364,10 +365,10 @@ void NumoraParser::assignmentTarget() {
   MakeRoot(tree, name);
   match(IDENTIFIER);
   const bool parenthesised = LA(1) == LPAREN && In(argumentStart, LA(2));
-  if (parenthesised && Guess(kTargetSingleArgument, [this] { ArgumentTrial(RPAREN); })) {
+  if (parenthesised && Guess(kTargetSingleArgument, [this] { return ArgumentTrial(RPAREN); })) {
     singleArgument();
     Add(tree, returnAST);
-  } else if (parenthesised && Guess(kTargetArgumentList, [this] { ArgumentTrial(COMMA); })) {
+  } else if (parenthesised && Guess(kTargetArgumentList, [this] { return ArgumentTrial(COMMA); })) {
     argumentList();
     Add(tree, returnAST);
   } else if (!In(targetFollow, LA(1))) {

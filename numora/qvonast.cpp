@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "parsearena.h"
+
 namespace numora {
 namespace {
 
@@ -75,38 +77,63 @@ void QvonAST::initialize(int t, const std::string& txt) {
   ResetFields();
 }
 
-antlr::RefAST CreateQvonAST() { return antlr::RefAST(new QvonAST); }
+void QvonAST::operator delete(QvonAST* node, std::destroying_delete_t) {
+  DeleteFromArena(node, node->arena_);
+}
+
+antlr::RefAST CreateQvonAST() { return antlr::RefAST(NewInCurrentArena<QvonAST>()); }
+
+namespace {
+
+// Walks the tree in the order of its text form: emit(node, true) opens a node with children,
+// emit(node, false) writes a leaf, emit(nullptr, false) closes the children of a node. The
+// root's siblings are not visited.
+template <class Emit>
+void WalkTreeText(const QvonAST* root, std::vector<const QvonAST*>& stack, Emit&& emit) {
+  // Each entry is a node still to be written, or (null) the closing of a node's children.
+  stack.assign(1, root);
+  bool atRoot = true;
+  while (!stack.empty()) {
+    const QvonAST* node = stack.back();
+    stack.pop_back();
+    if (!node) {
+      emit(nullptr, false);
+      continue;
+    }
+    if (!atRoot) {
+      if (const QvonAST* sibling = node->NextSibling()) stack.push_back(sibling);
+    }
+    atRoot = false;
+    if (const QvonAST* child = node->FirstChild()) {
+      emit(node, true);
+      stack.push_back(nullptr);
+      stack.push_back(child);
+    } else {
+      emit(node, false);
+    }
+  }
+}
+
+}  // namespace
 
 std::string TreeText(const antlr::RefAST& root) {
   std::string out;
   if (!root) return out;
-  // Each entry is a node still to be written, or (node null) the closing of a node's children.
-  std::vector<antlr::AST*> stack;
-  stack.push_back(root.get());
-  bool atRoot = true;
-  while (!stack.empty()) {
-    antlr::AST* node = stack.back();
-    stack.pop_back();
+  // Measured first, so that the text is allocated once at its full size.
+  std::vector<const QvonAST*> stack;
+  size_t size = 0;
+  WalkTreeText(AsQvon(root), stack, [&size](const QvonAST* node, bool opens) {
+    size += node ? (opens ? 3 : 1) + node->Text().size() : 2;
+  });
+  out.reserve(size + 1);  // and the line end a caller may add
+  WalkTreeText(AsQvon(root), stack, [&out](const QvonAST* node, bool opens) {
     if (!node) {
       out += " )";
-      continue;
+      return;
     }
-    if (!atRoot) {
-      antlr::AST* sibling = node->getNextSibling().get();
-      if (sibling) stack.push_back(sibling);
-    }
-    atRoot = false;
-    antlr::AST* child = node->getFirstChild().get();
-    if (child) {
-      out += " ( ";
-      out += node->toString();
-      stack.push_back(nullptr);
-      stack.push_back(child);
-    } else {
-      out += ' ';
-      out += node->toString();
-    }
-  }
+    out += opens ? " ( " : " ";
+    out += node->Text();
+  });
   return out;
 }
 

@@ -2,18 +2,24 @@
 #pragma once
 
 #include <antlr/CommonAST.hpp>
+#include <new>
 #include <string>
 
 #include "base/dktypes.h"
 
 namespace numora {
 
+class ParseArena;
 class QvonAST;
 using RefQvonAST = antlr::ASTRefCount<QvonAST>;
 
 class QvonAST : public antlr::CommonAST {
  public:
   QvonAST() = default;
+  // A node whose memory came from `arena` (null: from the heap).
+  explicit QvonAST(ParseArena* arena) : arena_(arena) {}
+  // Returns the memory to where it came from, the parse's arena or the heap.
+  static void operator delete(QvonAST* node, std::destroying_delete_t);
   // Releases the children and the following siblings without recursing once per node, so a
   // tree of any width or depth is freed on a bounded stack.
   ~QvonAST() override;
@@ -34,6 +40,12 @@ class QvonAST : public antlr::CommonAST {
   virtual uint8 getDisplayFlag() const { return displayFlag_; }
   virtual void setDisplayFlag(int32 flag) { displayFlag_ = static_cast<uint8>(flag); }
 
+  // The links and the text without the reference counting and copying of the runtime's
+  // accessors (every node of a tree is a QvonAST).
+  QvonAST* FirstChild() const { return static_cast<QvonAST*>(down.get()); }
+  QvonAST* NextSibling() const { return static_cast<QvonAST*>(right.get()); }
+  const std::string& Text() const { return text; }
+
  private:
   void ResetFields() {
     line_ = 0;
@@ -48,9 +60,11 @@ class QvonAST : public antlr::CommonAST {
   int32 nodeId_ = -1;
   int32 parentId_ = 0;
   uint8 displayFlag_ = 0;
+  ParseArena* arena_ = nullptr;
 };
 
-// The node creator that the parser's factory uses for every node type.
+// The node creator that the parser's factory uses for every node type: from the current parse
+// arena of the thread when there is one.
 antlr::RefAST CreateQvonAST();
 
 // The node behind a tree reference (every node the parser makes is a QvonAST).

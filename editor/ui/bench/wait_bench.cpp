@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QAbstractEventDispatcher>
-#include <QApplication>
 #include <QCoreApplication>
 #include <atomic>
 #include <chrono>
@@ -126,11 +125,3 @@ void BM_HostThreadWaitsForPostedEvent(benchmark::State& state) {
 BENCHMARK(BM_HostThreadWaitsForPostedEvent)->Iterations(20)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

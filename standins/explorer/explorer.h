@@ -15,6 +15,8 @@
 namespace explorer {
 
 using namespace pz;
+// Qt's Windows headers declare a global HRESULT of their own; this one is the interface's.
+using pz::HRESULT;
 
 // A plug-in library and its exports.
 class PluginLibrary {

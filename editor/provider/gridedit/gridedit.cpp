@@ -205,12 +205,24 @@ HRESULT Gridedit::DetachProject(IdkProject* project) {
     detached = std::move(*found);
     attachments_.erase(std::next(found).base());
   }
-  detached.project->RemoveItemObserver(detached.cookie);
+  detach(detached);
+  return S_OK;
+}
+
+Gridedit::~Gridedit() {
+  // No other reference exists any more, so no attach or detach runs meanwhile.
+  while (!attachments_.empty()) {
+    detach(attachments_.back());
+    attachments_.pop_back();
+  }
+}
+
+void Gridedit::detach(Attachment& attachment) {
+  attachment.project->RemoveItemObserver(attachment.cookie);
   // The editors drop the rows of the project whose item the project answers.
   CkvComPtr<IdkProjectItem> projectItem;
-  project->QueryInterface(dk::project::IID_IdkProjectItem, projectItem.ReceiveVoid());
+  attachment.project->QueryInterface(dk::project::IID_IdkProjectItem, projectItem.ReceiveVoid());
   Editor().removeProject(this, projectItem.get());
-  return S_OK;
 }
 
 CkvComPtr<IUnknown> Gridedit::hostSite() { return CkvComPtr<IUnknown>(site()); }

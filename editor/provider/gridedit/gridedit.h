@@ -48,6 +48,9 @@ class Gridedit : public pz::CpzProvider, public IdkProjectProvider, public Proje
   static const pz::InterfaceMapEntry* interfaceMap();
 
   Gridedit() = default;
+  // Detaches every project still attached, so that the editor keeps no pointer to a freed
+  // provider.
+  ~Gridedit() override;
 
   // Provider hooks.
   void fillStringTable() override;
@@ -89,6 +92,9 @@ class Gridedit : public pz::CpzProvider, public IdkProjectProvider, public Proje
     pz::CkvComPtr<IdkProject> project;
     std::uint32_t cookie;
   };
+  // Unregisters the attachment's observer and leaves the editor's list of providers; the
+  // editors drop the project's rows.
+  void detach(Attachment& attachment);
 
   ReadyFlag ready_{true};
   mutable std::mutex attachLock_;

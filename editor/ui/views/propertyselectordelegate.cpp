@@ -130,7 +130,9 @@ void PropertySelectorDelegate::paint(QPainter* painter, const QStyleOptionViewIt
 
   painter->save();
   const QRect& cell = option.rect;
-  if (index.data(Qt::DisplayRole).isNull()) {
+  const bool null = index.model() == m_model ? !m_model->holdsValue(index.row(), index.column())
+                                              : index.data(Qt::DisplayRole).isNull();
+  if (null) {
     painter->fillRect(cell, Qt::lightGray);
   } else {
     // The last pixel column and row stay free for the grid line.

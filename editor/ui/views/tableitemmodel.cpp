@@ -99,7 +99,17 @@ int VarListTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant VarListTableModel::data(const QModelIndex& index, int role) const {
+  // A repaint reads the texts of every visible cell: read them in place, without a copy.
+  if (role == Qt::DisplayRole || role == Qt::EditRole) {
+    if (const std::u16string* text = m_core->displayText(index.row(), index.column()))
+      return QVariant(ToQString(*text));
+  }
   return ToVariant(m_core->data(m_core->index(index.row(), index.column()), role));
+}
+
+bool VarListTableModel::holdsValue(int row, int column) const {
+  return m_core->displayText(row, column) ||
+         !m_core->data(m_core->index(row, column), kDisplayRole).isNull();
 }
 
 bool VarListTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {

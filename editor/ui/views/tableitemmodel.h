@@ -49,6 +49,8 @@ class VarListTableModel : public QAbstractItemModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
+  // False for a null cell or a place outside the table; the cell's text is not converted.
+  bool holdsValue(int row, int column) const;
   int nameColumn() const { return m_core->nameColumn(); }
   bool isColumnEmpty(int column) const { return m_core->isColumnEmpty(column); }
   void refreshGroupColumn(int column) { m_core->refreshGroupColumn(column); }

@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QKeySequence>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolBar>
@@ -29,13 +30,26 @@
 
 namespace dk::gridedit::ui {
 
+namespace {
+
+// The editor windows that exist; used on the GUI thread only.
+int gWindows = 0;
+
+}  // namespace
+
 MainWindow::MainWindow() : QMainWindow(nullptr), m_host(CurrentEditorHost()) {
+  ++gWindows;
   QCoreApplication::postEvent(this, new InitEvent);
 }
 
 MainWindow::~MainWindow() {
   if (m_coreView) InstallQtUiPlatform().setViewWidget(m_coreView, nullptr);
   if (m_host) m_host->releaseLoomhost();
+  // The toolkit's pixmap cache, which the windows' styles fill, is a process static with a
+  // timer of this thread. The process's end destroys it on another thread (the Qt thread
+  // outlives every window), where its timer cannot be stopped: empty it, which stops the
+  // timer, once the last window goes.
+  if (--gWindows == 0) QPixmapCache::clear();
 }
 
 void MainWindow::customEvent(QEvent* event) {

@@ -1,9 +1,14 @@
 #include "qtuiplatform.h"
 
+#include <algorithm>
+#include <chrono>
+
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QObject>
 #include <QThread>
+#include <QTimer>
 #include <QtGlobal>
 
 #include "diagnostics/debugoutput.h"
@@ -14,18 +19,8 @@ namespace dk::gridedit {
 
 namespace {
 
-// Lives on the application object's thread and runs the work that reaches it there; other
-// events of type 1000 are not its own and are left to the base class.
-class WorkReceiver : public QObject {
- protected:
-  void customEvent(QEvent* event) override {
-    if (auto* work = dynamic_cast<PostedWorkEvent*>(event)) {
-      work->run();
-      return;
-    }
-    QObject::customEvent(event);
-  }
-};
+// The longest sleep of a waiting pass, in multiples of the caller's bound.
+constexpr int kLongestBoundFactor = 8;
 
 class DialogProgress : public ProgressSession {
  public:
@@ -44,7 +39,27 @@ QString Translated(const std::u16string& text) {
 
 }  // namespace
 
-QtUiPlatform::QtUiPlatform() : m_receiver(new WorkReceiver) {
+// Lives on the application object's thread and runs the work that reaches it there; other
+// events of type 1000 are not its own and are left to the base class.
+class WorkReceiver : public QObject {
+ public:
+  explicit WorkReceiver(QtUiPlatform& platform) : m_platform(platform) {}
+
+ protected:
+  void customEvent(QEvent* event) override {
+    if (auto* work = dynamic_cast<PostedWorkEvent*>(event)) {
+      work->run();
+      m_platform.wakeWaiters();
+      return;
+    }
+    QObject::customEvent(event);
+  }
+
+ private:
+  QtUiPlatform& m_platform;
+};
+
+QtUiPlatform::QtUiPlatform() : m_receiver(new WorkReceiver(*this)) {
   if (QCoreApplication* app = QCoreApplication::instance()) m_receiver->moveToThread(app->thread());
 }
 
@@ -54,8 +69,43 @@ QtUiPlatform::~QtUiPlatform() {
 }
 
 void QtUiPlatform::processEvents(int maxMs) {
-  QEventLoop loop;
-  loop.processEvents(QEventLoop::AllEvents, maxMs < 0 ? 0 : maxMs);
+  QEventLoop loop;  // gives the thread its event dispatcher when it has none yet
+  QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+  if (maxMs <= 0 || !dispatcher) {
+    loop.processEvents(QEventLoop::AllEvents);
+    return;
+  }
+  // A completion that sets the caller's flag from another thread without posting anything
+  // wakes no one: a timer bounds the sleep. Work that runs while this thread is not yet listed
+  // wakes no one either; its wake-up comes by the bound as well. A pass that follows at once
+  // on one that ended by its bound alone belongs to a wait that goes on: its bound doubles,
+  // up to kLongestBoundFactor times maxMs, so that a long wait wakes seldom.
+  thread_local int idlePasses = 0;
+  thread_local std::chrono::steady_clock::time_point lastPassEnd;
+  const auto start = std::chrono::steady_clock::now();
+  if (start - lastPassEnd > std::chrono::milliseconds(maxMs)) idlePasses = 0;
+  {
+    std::lock_guard<std::mutex> guard(m_waitersLock);
+    m_waiters.push_back(dispatcher);
+  }
+  bool boundReached = false;
+  QTimer bound;
+  bound.setSingleShot(true);
+  bound.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&bound, &QTimer::timeout, [&boundReached] { boundReached = true; });
+  bound.start(maxMs * std::min(1 << idlePasses, kLongestBoundFactor));
+  loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  {
+    std::lock_guard<std::mutex> guard(m_waitersLock);
+    m_waiters.erase(std::find(m_waiters.begin(), m_waiters.end(), dispatcher));
+  }
+  idlePasses = boundReached ? std::min(idlePasses + 1, 30) : 0;
+  lastPassEnd = std::chrono::steady_clock::now();
+}
+
+void QtUiPlatform::wakeWaiters() {
+  std::lock_guard<std::mutex> guard(m_waitersLock);
+  for (QAbstractEventDispatcher* waiter : m_waiters) waiter->wakeUp();
 }
 
 void QtUiPlatform::postToGuiThread(std::function<void()> work) {

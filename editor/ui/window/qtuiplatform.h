@@ -10,9 +10,11 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "uiplatform.h"
 
+class QAbstractEventDispatcher;
 class QObject;
 
 namespace dk::gridedit {
@@ -40,6 +42,9 @@ class QtUiPlatform : public UiPlatform {
   QtUiPlatform(const QtUiPlatform&) = delete;
   QtUiPlatform& operator=(const QtUiPlatform&) = delete;
 
+  // Sleeps in the calling thread's event dispatcher until an event of that thread arrives,
+  // posted work has run on the GUI thread (which may end the caller's wait), or maxMs have
+  // passed; then processes what is pending.
   void processEvents(int maxMs) override;
   void postToGuiThread(std::function<void()> work) override;
   bool isGuiThread() const override;
@@ -62,8 +67,15 @@ class QtUiPlatform : public UiPlatform {
   void setCheckReporter(CheckReporter reporter);
 
  private:
+  friend class WorkReceiver;
+  // Wakes every thread sleeping in a pass: work that ran may have ended its wait.
+  void wakeWaiters();
+
   QObject* m_receiver;
   std::mutex m_lock;
+  // The dispatchers of the threads sleeping in a pass, once per pass.
+  std::mutex m_waitersLock;
+  std::vector<QAbstractEventDispatcher*> m_waiters;
   CheckReporter m_reporter;
   // Used on the GUI thread only.
   QHash<const void*, QPointer<QWidget>> m_viewWidgets;

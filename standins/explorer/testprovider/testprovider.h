@@ -14,6 +14,8 @@
 namespace testprovider {
 
 using namespace pz;
+// Qt's Windows headers declare a global HRESULT of their own; this one is the interface's.
+using pz::HRESULT;
 
 inline constexpr GUID kProviderGuid = MakeGuid("{6E2A3A44-0D51-4C3B-9F0E-2B7D5A1C8E01}");
 inline constexpr GUID kFolderClass = MakeGuid("{6E2A3A44-0D51-4C3B-9F0E-2B7D5A1C8E02}");

@@ -290,18 +290,33 @@ TEST_F(ProviderTest, EachAttachedProjectKeepsItsObserverUntilItsDetach) {
   second->release();
 }
 
-TEST_F(ProviderTest, ProvidersStillAttachedReleaseTheirProjectsWhenDestroyed) {
-  auto* project = new TestProject;
+TEST_F(ProviderTest, ProviderDestroyedWhileAttachedLeavesTheEditorAndItsProjects) {
+  // The adapter keeps plain provider pointers: one left behind would be asked for its site by
+  // the next host-program run after the provider is freed.
+  TestItem firstItem(100);
+  auto* first = new TestProject(&firstItem);
+  auto* second = new TestProject;  // answers no project item
   {
     CkvComPtr<IdkProjectProvider> projects;
     provider->QueryInterface(IID_IdkProjectProvider, projects.ReceiveVoid());
-    projects->AttachProject(project);
+    projects->AttachProject(first);
+    projects->AttachProject(second);
+    projects->AttachProject(first);
   }
-  EXPECT_EQ(2u, project->count());
+  EXPECT_EQ(3u, editor.providers.size());
+  EXPECT_EQ(3u, first->count());
   provider->Terminate();
   provider = {};
-  EXPECT_EQ(1u, project->count());
-  project->release();
+
+  EXPECT_TRUE(editor.providers.empty());
+  EXPECT_TRUE(first->observers.empty());
+  EXPECT_TRUE(second->observers.empty());
+  EXPECT_EQ((std::vector<IdkProjectItem*>{&firstItem, nullptr, &firstItem}),
+            editor.removedProjects);
+  EXPECT_EQ(1u, first->count());
+  EXPECT_EQ(1u, second->count());
+  first->release();
+  second->release();
 }
 
 TEST(ProviderFactory, DefaultAndFurtherInstances) {

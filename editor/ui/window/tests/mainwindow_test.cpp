@@ -9,6 +9,8 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QToolBar>
 
@@ -231,6 +233,21 @@ TEST_F(EditorWindow, TwoOpeningsMakeTwoWindowsWithTheirOwnTables) {
   EXPECT_NE(first->model(), window->model());
   EXPECT_EQ(host.registered.size(), 2u);
   delete first.data();
+}
+
+TEST_F(EditorWindow, TheLastWindowToGoEmptiesThePixmapCache) {
+  // The cache's timer belongs to this thread; left running, the cache's destruction at the
+  // process's end, on another thread, warns that it cannot stop it.
+  const QString key = QStringLiteral("editor-window-test");
+  ASSERT_TRUE(QPixmapCache::insert(key, QPixmap(4, 4)));
+  open();
+  QPointer<MainWindow> first = window;
+  open();
+  QPixmap found;
+  delete first.data();
+  EXPECT_TRUE(QPixmapCache::find(key, &found)) << "a window is still open";
+  delete window.data();
+  EXPECT_FALSE(QPixmapCache::find(key, &found));
 }
 
 TEST_F(EditorWindow, FindAndReplaceWorkOnTheTableAndItsUndo) {

@@ -2,10 +2,13 @@
 // warnings, check reports and debugger output.
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QObject>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,55 @@ TEST(QtUiPlatform, WorkPostedFromAnotherThreadRunsOnTheGuiThreadInOrder) {
   for (int pass = 0; pass < 100 && ran.size() < 3; ++pass) platform.processEvents(1);
   EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(onGuiThread, 3);
+}
+
+// A waiting sender calls passes until its flag is set. A pass lets the thread's event
+// dispatcher sleep until something happens on the thread, or until posted work that may have
+// ended the wait has run; a pass that never sleeps makes the sender spin. The work is posted
+// once the waiter's dispatcher is about to sleep, or else after many passes.
+TEST(QtUiPlatform, WaitingPassesSleepUntilPostedWorkHasRun) {
+  QtUiPlatform& platform = InstallQtUiPlatform();
+  constexpr int kBoundMs = 20000;
+  constexpr int kManyPasses = 1000;
+  struct Case {
+    const char* name;
+    bool waiterIsGui;
+  } const kCases[] = {{"GUI thread waits", true}, {"host thread waits", false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<bool> slept{false}, completed{false}, returned{false};
+    std::atomic<int> passes{0};
+    auto wait = [&] {
+      QEventLoop dispatcherOfThisThread;
+      QMetaObject::Connection watch =
+          QObject::connect(QAbstractEventDispatcher::instance(),
+                           &QAbstractEventDispatcher::aboutToBlock, [&] { slept = true; });
+      while (!completed) {
+        platform.processEvents(kBoundMs);
+        ++passes;
+      }
+      QObject::disconnect(watch);
+      returned = true;
+    };
+    auto complete = [&] {
+      while (!slept && passes < kManyPasses) QThread::yieldCurrentThread();
+      platform.postToGuiThread([&] { completed = true; });
+    };
+    QThread* other = QThread::create(c.waiterIsGui ? std::function<void()>(complete)
+                                                   : std::function<void()>(wait));
+    other->start();
+    if (c.waiterIsGui) {
+      wait();
+    } else {
+      complete();
+      // This thread is the GUI thread: it runs the work while the other thread waits.
+      while (!returned) QCoreApplication::sendPostedEvents();
+    }
+    other->wait();
+    delete other;
+    EXPECT_TRUE(slept);
+    EXPECT_LT(passes, kManyPasses);
+  }
 }
 
 TEST(QtUiPlatform, OtherEventsOfTheSameTypeAreNotTakenForWork) {

@@ -15,53 +15,20 @@
 #include <thread>
 
 #include "deferredevents.h"
-#include "projectitemrequest.h"
-#include "projectwindow/projectwindow.h"
+#include "bench/waitshare.h"
 #include "qtuiplatform.h"
 
 namespace {
 
-using dk::project::standin::ItemKind;
-using dk::project::standin::ProjectWindow;
-
-constexpr int kCompletionMs = 50;
-
-template <typename Wait>
-void MeasureCpuShare(benchmark::State& state, Wait wait) {
-  double cpu = 0;
-  double wall = 0;
-  for (auto _ : state) {
-    std::clock_t cpuStart = std::clock();
-    auto wallStart = std::chrono::steady_clock::now();
-    wait();
-    cpu += static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
-    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  }
-  state.counters["cpu_share"] = wall > 0 ? cpu / wall : 0;
-}
-
-void BM_SleepReference(benchmark::State& state) {
-  MeasureCpuShare(state, [] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(kCompletionMs));
-  });
-}
+using dk::gridedit::bench::kCompletionMs;
+using dk::gridedit::bench::MeasureCpuShare;
+void BM_SleepReference(benchmark::State& state) { dk::gridedit::bench::SleepReference(state); }
 BENCHMARK(BM_SleepReference)->Iterations(20)->UseRealTime();
 
 // The GUI thread waits in its local loop; the host's dispatcher thread completes after 50 ms.
 void BM_GuiThreadWaitsForHostCompletion(benchmark::State& state) {
   dk::gridedit::InstallQtUiPlatform();
-  ProjectWindow window;
-  auto* project = window.addProject(u"P");
-  project->setMustDispatch(true);
-  project->setCompletionDelayMs(kCompletionMs);
-  auto* item = project->item()->add(ItemKind::kVariable, u"V");
-  MeasureCpuShare(state, [&] {
-    dk::gridedit::ProjectItemRequest request(item->asItem());
-    dk::com::BSTR name = nullptr;
-    request.getName(&name);
-    dk::com::SysFreeString(name);
-  });
-  project->drain();
+  dk::gridedit::bench::MeasureDispatchedRequestWait(state);
 }
 BENCHMARK(BM_GuiThreadWaitsForHostCompletion)->Iterations(20)->UseRealTime();
 

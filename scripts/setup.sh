@@ -197,7 +197,8 @@ build_qt() {
     done < patches.txt
     mkdir build
     cd build
-    "../$src/configure" -prefix "$qt_prefix" "${flags[@]}"
+    # configure bootstraps qmake with make: let that use every core too
+    MAKEFLAGS="-j$(nproc)" "../$src/configure" -prefix "$qt_prefix" "${flags[@]}"
     make -j "$(nproc)"
     make install
   ) > "$log" 2>&1 || { tail -n 30 "$log" >&2; echo "setup: the Qt build failed (log: $log)" >&2; exit 1; }

@@ -53,6 +53,15 @@ function(dk_test_pch target)
   endif()
 endfunction()
 
+# dk_test_unity(<target>): a test program's files compiled a few at a time as one unit, so the
+# headers and templates they share are compiled once per batch instead of once per file.
+option(DK_TEST_UNITY "Compile the files of each test program in batches" ON)
+function(dk_test_unity target)
+  if(DK_TEST_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
+
 # dk_test(<name> SOURCES <files...> LIBS <libs...>): one GoogleTest executable, registered
 # with CTest once (not per test case); under win32 CTest runs it through Wine.
 function(dk_test name)
@@ -60,6 +69,7 @@ function(dk_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} dk_gtest_main)
   dk_test_pch(${name})
+  dk_test_unity(${name})
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES TIMEOUT 1200)
 endfunction()

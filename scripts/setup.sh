@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Installs every build and test dependency on a Debian 12 machine (run as root).
 # Does nothing when everything is already there.
+# --packages-only: stop before building Qt for win32 (the test run builds it meanwhile).
 set -euo pipefail
+
+packages_only=0
+[ "${1:-}" = --packages-only ] && packages_only=1
 
 packages=(
   build-essential cmake ninja-build pkg-config git
@@ -157,6 +161,8 @@ if ! apt-cache showsrc qtbase-opensource-src 2>/dev/null | grep -q '^Package:'; 
   need_root "reading the source package index"
   apt-get update -qq
 fi
+
+[ $packages_only -eq 1 ] && exit 0
 
 # Qt 5 for the win32 target, built from Debian's source with the upstream fixes Debian
 # backports, once per machine: the folder's name carries the version and a hash of the

@@ -29,17 +29,26 @@ report() {
   printf '%-16s %5d s\n' total "$SECONDS"
 }
 
-timed setup bash scripts/setup.sh || { report; exit 1; }
+timed "setup packages" bash scripts/setup.sh --packages-only || { report; exit 1; }
 
-for target in native win32; do
-  echo "== building $target"
-  timed "build $target" build "$target" || { echo "== $target: build failed"; report; exit 1; }
-done
+# Qt for win32 is needed by the win32 tree only: on a fresh machine it builds in the
+# background while the other trees build and run, which fills the cores its configure
+# steps leave idle. Its output goes to build/setup-qt.log.
+mkdir -p build
+(
+  t0=$SECONDS
+  bash scripts/setup.sh >build/setup-qt.log 2>&1
+  echo "$? $((SECONDS - t0))" >build/setup-qt.status
+) &
+qt_setup=$!
 
-for target in native win32; do
-  echo "== testing $target"
-  timed "test $target" ctest --preset "$target" -j "$jobs" || status=1
-done
+echo "== building native"
+if timed "build native" build native; then
+  echo "== testing native"
+  timed "test native" ctest --preset native -j "$jobs" || status=1
+else
+  echo "== native: build failed"; status=1
+fi
 
 echo "== building and testing tsan"
 if timed "build tsan" build tsan; then
@@ -50,6 +59,22 @@ fi
 
 echo "== fuzz smoke"
 timed "fuzz smoke" bash scripts/fuzz-smoke.sh || status=1
+
+wait $qt_setup
+read -r qt_rc qt_seconds <build/setup-qt.status 2>/dev/null || { qt_rc=1; qt_seconds=0; }
+timings+=("$(printf '%-16s %5d s%s' "setup Qt (bg)" "$qt_seconds" "$([ "$qt_rc" = 0 ] || echo '  (failed)')")")
+cat build/setup-qt.log
+if [ "$qt_rc" = 0 ]; then
+  echo "== building win32"
+  if timed "build win32" build win32; then
+    echo "== testing win32"
+    timed "test win32" ctest --preset win32 -j "$jobs" || status=1
+  else
+    echo "== win32: build failed"; status=1
+  fi
+else
+  echo "== win32: the Qt build failed (build/setup-qt.log)"; status=1
+fi
 
 report
 [ $status -eq 0 ] && echo "== all tests passed" || echo "== some tests failed"

@@ -15,6 +15,9 @@
 
 namespace dk::codeshell::testing {
 
+// The flags bit a waiting node sets when it calls again while its wait goes on.
+inline constexpr int32 kWaiting = 2;
+
 struct EngineApi {
   kv::hbq::osdep::ModuleHandle module;
   decltype(&DkrtTest_CallCount) CallCount;

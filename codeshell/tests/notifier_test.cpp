@@ -12,7 +12,6 @@ namespace {
 
 enum NotifierOp : uint16 { kObtain, kStatus, kValidate, kRelease, kWait, kSend, kCancel };
 constexpr int32 kNothing = 1;
-constexpr int32 kWaiting = 2;
 constexpr int32 kSeveral = 0x10;
 constexpr int32 kLookOnly = static_cast<int32>(0x80000000u);
 

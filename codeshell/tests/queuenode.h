@@ -10,7 +10,6 @@ namespace dk::codeshell::testing {
 
 enum QueueOp : uint16 { kQObtain, kQStatus, kQValidate, kQRelease, kQEnqueue, kQDequeue, kQFlush };
 inline constexpr int32 kNothingDone = 1;
-inline constexpr int32 kWaiting = 2;
 inline constexpr int32 kTakeLast = 4;
 inline constexpr int32 kPutFirst = 8;
 

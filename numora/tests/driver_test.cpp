@@ -16,13 +16,6 @@
 namespace numora::testing {
 namespace {
 
-template <class T>
-T Get(const uint8* at) {
-  T value;
-  std::memcpy(&value, at, sizeof value);
-  return value;
-}
-
 // Every output handle of one call, made and freed through FaultyMemory.
 struct Outputs {
   LStrHandle script = nullptr;

@@ -26,13 +26,6 @@ struct Record {
   int32 sequence;
 };
 
-template <class T>
-T Get(const uint8* at) {
-  T value;
-  std::memcpy(&value, at, sizeof value);
-  return value;
-}
-
 std::vector<Record> Decode(DSHandle table) {
   std::vector<Record> records;
   const int32 n = Get<int32>(*table);

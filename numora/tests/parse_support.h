@@ -1,6 +1,7 @@
 // Test helpers: scripts through the lexer, the filter or the whole driver on the core's zone.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,5 +39,13 @@ ParseOutcome ParseAll(std::string_view script);
 
 // The text of a host string handle.
 std::string HandleText(LStrHandle h);
+
+// A value of type T read from unaligned bytes, as the host reads a node table.
+template <class T>
+T Get(const uint8* at) {
+  T value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
 
 }  // namespace numora::testing

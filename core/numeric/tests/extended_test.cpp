@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
-constexpr Extended kInf = std::numeric_limits<Extended>::infinity();
+constexpr Extended kExtNaN = std::numeric_limits<Extended>::quiet_NaN();
+constexpr Extended kExtInf = std::numeric_limits<Extended>::infinity();
 
 TEST(StoreExtended, RoundsSaturatesAndReportsClamping) {
   struct Case {
@@ -29,14 +29,14 @@ TEST(StoreExtended, RoundsSaturatesAndReportsClamping) {
       {"127.4 as int8", kNumInt8, 127.4L, BytesOf<int8>(127), 1},
       {"127.6 as int8", kNumInt8, 127.6L, BytesOf<int8>(127), 1},
       {"-128.6 as int8", kNumInt8, -128.6L, BytesOf<int8>(-128), 1},
-      {"NaN as int8", kNumInt8, kNaN, BytesOf<int8>(127), 1},
+      {"NaN as int8", kNumInt8, kExtNaN, BytesOf<int8>(127), 1},
       {"2.5 as int32", kNumInt32, 2.5L, BytesOf<int32>(2), 1},
       {"3.5 as int32", kNumInt32, 3.5L, BytesOf<int32>(4), 1},
       {"tiny as int32", kNumInt32, LDBL_TRUE_MIN, BytesOf<int32>(0), 1},
       {"300 as uint8", kNumUInt8, 300.0L, BytesOf<uint8>(255), 0},
       {"-1 as uint8", kNumUInt8, -1.0L, BytesOf<uint8>(0), 0},
       {"254.6 as uint8", kNumUInt8, 254.6L, BytesOf<uint8>(255), 1},
-      {"NaN as uint16", kNumUInt16, kNaN, BytesOf<uint16>(65535), 0},
+      {"NaN as uint16", kNumUInt16, kExtNaN, BytesOf<uint16>(65535), 0},
       {"-1 as uint32", kNumUInt32, -1.0L, BytesOf<uint32>(0), 1},
       {"2^63 as uint64", kNumUInt64, 9223372036854775808.0L, BytesOf(uint64{1} << 63), 1},
       {"2^64 as uint64", kNumUInt64, 18446744073709551616.0L, BytesOf(~uint64{0}), 1},
@@ -49,8 +49,8 @@ TEST(StoreExtended, RoundsSaturatesAndReportsClamping) {
       {"-2^63-1 as int64", kNumInt64, -9223372036854775809.0L,
        BytesOf(std::numeric_limits<int64>::min()), 1},
       {"1e4000 as double", kNumFloat64, 1e4000L, BytesOf(HUGE_VAL), 0},
-      {"inf as double", kNumFloat64, kInf, BytesOf(HUGE_VAL), 1},
-      {"-inf as single", kNumFloat32, -kInf, BytesOf(-HUGE_VALF), 1},
+      {"inf as double", kNumFloat64, kExtInf, BytesOf(HUGE_VAL), 1},
+      {"-inf as single", kNumFloat32, -kExtInf, BytesOf(-HUGE_VALF), 1},
       {"1/3 as extended", kNumFloatExt, 1.0L / 3, ExtendedBytes(1.0L / 3), 1},
   };
   for (const Case& c : cases) {
@@ -144,9 +144,9 @@ TEST(PortableExtended, RoundTripKeepsEveryBit) {
                              LDBL_MIN,
                              LDBL_MAX,
                              -LDBL_MAX,
-                             kInf,
-                             -kInf,
-                             kNaN,
+                             kExtInf,
+                             -kExtInf,
+                             kExtNaN,
                              18446744073709551615.0L};
   for (Extended v : values) {
     SCOPED_TRACE(static_cast<double>(v));

@@ -8,9 +8,6 @@ using namespace rsrc_testing;
 
 namespace {
 
-const uint32 kTEXT = FourCC("TEXT");
-const uint32 kICON = FourCC("ICON");
-const uint32 kSTRL = FourCC("STR#");
 
 // The map as RGetMemFileHandle lays it out, to compare whole states.
 Bytes Image(DKResFile& file) {

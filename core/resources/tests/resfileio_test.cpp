@@ -13,9 +13,6 @@ using namespace rsrc_testing;
 
 namespace {
 
-const uint32 kDKSB = FourCC("DKSB");
-const uint32 kPLAT = FourCC("PLAT");
-const uint32 kDRVK = FourCC("DRVK");
 
 class ResourceFiles : public testing::Test {
  protected:

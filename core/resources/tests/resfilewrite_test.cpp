@@ -7,8 +7,6 @@ using namespace rsrc_testing;
 
 namespace {
 
-const uint32 kTEXT = FourCC("TEXT");
-const uint32 kICON = FourCC("ICON");
 
 // Five resources of two types, written once.
 Bytes FiveResources() {

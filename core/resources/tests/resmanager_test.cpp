@@ -11,7 +11,6 @@ using namespace rsrc_testing;
 
 namespace {
 
-const uint32 kTEXT = FourCC("TEXT");
 
 // A store in memory that records being closed and destroyed.
 class WatchedIO final : public ResIO {

@@ -17,6 +17,14 @@ namespace rsrc_testing {
 using Bytes = std::vector<uint8>;
 using dk::rsrc::FourCC;
 
+// Resource types the tests use.
+inline constexpr uint32 kTEXT = FourCC("TEXT");
+inline constexpr uint32 kICON = FourCC("ICON");
+inline constexpr uint32 kSTRL = FourCC("STR#");
+inline constexpr uint32 kDKSB = FourCC("DKSB");
+inline constexpr uint32 kPLAT = FourCC("PLAT");
+inline constexpr uint32 kDRVK = FourCC("DRVK");
+
 // Appends big-endian numbers, codes and Pascal strings.
 struct ByteWriter {
   Bytes bytes;

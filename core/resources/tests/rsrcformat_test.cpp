@@ -8,8 +8,6 @@ using namespace rsrc_testing;
 
 namespace {
 
-const uint32 kDKSB = FourCC("DKSB");
-const uint32 kPLAT = FourCC("PLAT");
 
 // A code-resource file as the packer makes it: the library's 5 bytes and the platform name,
 // both named "abc".

@@ -14,10 +14,6 @@
 
 namespace {
 
-std::string Text(const DKSubString& view) {
-  return view.Length() > 0 ? std::string(view.Data(), static_cast<size_t>(view.Length())) : "";
-}
-
 TEST(DKSubStringOverLStr, FollowsTheHandle) {
   LStrVar var;
   DKSubString view = DKSubString::OverLStr(var.ptr());
@@ -49,7 +45,7 @@ TEST(DKSubStringOverLStr, WithoutMemoryKeepsTheText) {
   EXPECT_EQ(view.Replace("", 0, 4, 5), kMemFullErr);
   EXPECT_EQ(view.Set("other"), kMemFullErr);
   EXPECT_EQ(view.SetWide(u"wide", 4), kMemFullErr);
-  EXPECT_EQ(Text(view), "keep this text");
+  EXPECT_EQ(ViewText(view), "keep this text");
   EXPECT_EQ(view.Data(), LStrChars(var.get()));
   EXPECT_EQ(var.Text(), "keep this text");
 }
@@ -106,7 +102,7 @@ TEST(DKSubStringOverPStrInHandle, MovesTheStringsBehindIt) {
   PStrListHandle list({"first", "mid", "last"});
   uint32 size = list.Size();
   DKSubString view = DKSubString::OverPStrInHandle(list.ptr(), PStrListItem(*list.ptr(), 1));
-  EXPECT_EQ(Text(view), "mid");
+  EXPECT_EQ(ViewText(view), "mid");
 
   ASSERT_EQ(view.Append("dle"), kNoErr);
   EXPECT_EQ(list.Items(), (std::vector<std::string>{"first", "middle", "last"}));
@@ -159,7 +155,7 @@ TEST(DKSubStringOverPStrInHandle, WithoutMemoryKeepsTheList) {
   }
   EXPECT_EQ(list.Items(), (std::vector<std::string>{"first", "middle", "last"}));
   EXPECT_EQ(list.Size(), size);
-  EXPECT_EQ(Text(view), "middle");
+  EXPECT_EQ(ViewText(view), "middle");
 }
 
 TEST(DKSubStringBuffer, SpillsIntoAHandleAndBack) {
@@ -179,20 +175,20 @@ TEST(DKSubStringBuffer, SpillsIntoAHandleAndBack) {
     }
     EXPECT_EQ(text.Length(), 300);
     EXPECT_TRUE(text.InHandle());
-    EXPECT_EQ(Text(text), expected);
+    EXPECT_EQ(ViewText(text), expected);
     EXPECT_LT(dk::memory::testing::FreeMasterPointerCount(), freeBefore);
 
     ASSERT_EQ(text.Resize(10), kNoErr);
     EXPECT_FALSE(text.InHandle());
     EXPECT_EQ(text.Data(), inlineData);
-    EXPECT_EQ(Text(text), "0123456789");
+    EXPECT_EQ(ViewText(text), "0123456789");
     EXPECT_EQ(dk::memory::testing::FreeMasterPointerCount(), freeBefore);
 
     ASSERT_EQ(text.Resize(255), kNoErr);
     EXPECT_FALSE(text.InHandle());
     ASSERT_EQ(text.Resize(256), kNoErr);
     EXPECT_TRUE(text.InHandle());
-    EXPECT_EQ(Text(text).substr(0, 10), "0123456789");
+    EXPECT_EQ(ViewText(text).substr(0, 10), "0123456789");
   }
   EXPECT_EQ(dk::memory::testing::FreeMasterPointerCount(), freeBefore);
 }
@@ -203,7 +199,7 @@ TEST(DKSubStringBuffer, WithoutMemoryStaysInline) {
   FailingHeap failing;
   EXPECT_EQ(text.Append(std::string(300, 'x').c_str()), kMemFullErr);
   EXPECT_FALSE(text.InHandle());
-  EXPECT_EQ(Text(text), "inline");
+  EXPECT_EQ(ViewText(text), "inline");
 }
 
 }  // namespace

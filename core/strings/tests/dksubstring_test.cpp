@@ -10,16 +10,13 @@
 #include "diagnostics_testing.h"
 #include "memory/memory_testing.h"
 #include "strings/dksubstring.h"
+#include "strings_memory_testing.h"
 
 namespace {
 
 using testing::ElementsAre;
 using testing::EndsWith;
 using testing::IsEmpty;
-
-std::string Text(const DKSubString& view) {
-  return view.Length() > 0 ? std::string(view.Data(), static_cast<size_t>(view.Length())) : "";
-}
 
 // A view over a C buffer of the given capacity holding text, with guard bytes behind it.
 class CBuffer {
@@ -59,7 +56,7 @@ TEST(DKSubStringResize, FixedKindsRefuseEveryResize) {
     DKSubString view = DKSubString::WithClass(bytes, 3, storageClass);
     EXPECT_EQ(view.Resize(2), kArgErr) << storageClass;
     EXPECT_EQ(view.Resize(3), kArgErr) << storageClass;
-    EXPECT_EQ(Text(view), "abc");
+    EXPECT_EQ(ViewText(view), "abc");
   }
 }
 
@@ -69,7 +66,7 @@ TEST(DKSubStringResize, UnknownClassFailsAndReports) {
   DKSubString view = DKSubString::WithClass(bytes, 3, 99);
   EXPECT_EQ(view.Resize(5), kArgErr);
   EXPECT_EQ(view.Append("de"), kArgErr);
-  EXPECT_EQ(Text(view), "abc");
+  EXPECT_EQ(ViewText(view), "abc");
   EXPECT_STREQ(bytes, "abc");
   EXPECT_THAT(captured.lines, ElementsAre(EndsWith("DKSubString::Resize: Unknown m_class (99)"),
                                           EndsWith("DKSubString::Resize: Unknown m_class (99)")));
@@ -78,7 +75,7 @@ TEST(DKSubStringResize, UnknownClassFailsAndReports) {
 TEST(DKSubStringResize, PStrBufferHoldsAtMost254AndATerminator) {
   uint8 p[256] = {3, 'a', 'b', 'c'};
   DKSubString view = DKSubString::OverPStrBuffer(p);
-  EXPECT_EQ(Text(view), "abc");
+  EXPECT_EQ(ViewText(view), "abc");
   EXPECT_EQ(view.Resize(255), kArgErr);
   EXPECT_EQ(p[0], 3);
   ASSERT_EQ(view.Resize(254), kNoErr);
@@ -126,7 +123,7 @@ TEST(DKSubStringReplace, EditsTheText) {
     CBuffer buffer("hello world");
     DKSubString& view = buffer.view();
     ASSERT_EQ(view.Replace(c.src, static_cast<int32>(std::strlen(c.src)), c.at, c.removed), kNoErr);
-    EXPECT_EQ(Text(view), c.result);
+    EXPECT_EQ(ViewText(view), c.result);
     EXPECT_EQ(view.Data()[view.Length()], '\0');
   }
 }
@@ -141,7 +138,7 @@ TEST(DKSubStringReplace, RejectsRangesOutsideTheText) {
     CapturedDebugOutput captured;
     CBuffer buffer("hello");
     EXPECT_EQ(buffer.view().Replace("x", c.count, c.at, c.removed), kArgErr);
-    EXPECT_EQ(Text(buffer.view()), "hello");
+    EXPECT_EQ(ViewText(buffer.view()), "hello");
     EXPECT_THAT(captured.lines, ElementsAre(EndsWith(": BadParams")));
   }
 }
@@ -164,34 +161,34 @@ TEST(DKSubStringReplace, NullSourceMakesRoom) {
   DKSubString& view = buffer.view();
   ASSERT_EQ(view.Replace(nullptr, 3, 2, 0), kNoErr);
   ASSERT_EQ(view.Length(), 7);
-  EXPECT_EQ(Text(view).substr(0, 2), "ab");
-  EXPECT_EQ(Text(view).substr(5), "cd");
+  EXPECT_EQ(ViewText(view).substr(0, 2), "ab");
+  EXPECT_EQ(ViewText(view).substr(5), "cd");
 }
 
 TEST(DKSubStringReplace, SourceInsideTheTextIsReadBeforeItMoves) {
   CBuffer growing("abcdef");
   DKSubString& grow = growing.view();
   ASSERT_EQ(grow.Insert(grow.Data() + 1, 3, 0), kNoErr);
-  EXPECT_EQ(Text(grow), "bcdabcdef");
+  EXPECT_EQ(ViewText(grow), "bcdabcdef");
 
   CBuffer shrinking("abcdef");
   DKSubString& shrink = shrinking.view();
   ASSERT_EQ(shrink.Replace(shrink.Data() + 4, 2, 0, 4), kNoErr);
-  EXPECT_EQ(Text(shrink), "efef");
+  EXPECT_EQ(ViewText(shrink), "efef");
 
   CBuffer doubling("xyz");
   DKSubString& twice = doubling.view();
   ASSERT_EQ(twice.Append(twice), kNoErr);
-  EXPECT_EQ(Text(twice), "xyzxyz");
+  EXPECT_EQ(ViewText(twice), "xyzxyz");
 }
 
 TEST(DKSubStringReplace, FailedResizeLeavesTheTextUnchanged) {
   CBuffer buffer("abcdef", 8);
   DKSubString& view = buffer.view();
   EXPECT_EQ(view.Insert("xyz", 3, 2), kArgErr);
-  EXPECT_EQ(Text(view), "abcdef");
+  EXPECT_EQ(ViewText(view), "abcdef");
   EXPECT_EQ(view.Set("too long for it"), kArgErr);
-  EXPECT_EQ(Text(view), "abcdef");
+  EXPECT_EQ(ViewText(view), "abcdef");
   EXPECT_TRUE(buffer.GuardIntact());
 }
 
@@ -215,7 +212,7 @@ TEST(DKSubStringSet, WideTextGoesThroughCodePage1252) {
   CBuffer buffer("");
   DKSubString& view = buffer.view();
   ASSERT_EQ(view.SetWide(u"Gr\u00fc\u00dfe \u20ac\u0100", 8), kNoErr);
-  EXPECT_EQ(Text(view), "Gr\xFC\xDF" "e \x80?");
+  EXPECT_EQ(ViewText(view), "Gr\xFC\xDF" "e \x80?");
 
   // A count below 1 takes the length from the byte count stored before the text.
   struct {
@@ -223,14 +220,14 @@ TEST(DKSubStringSet, WideTextGoesThroughCodePage1252) {
     char16_t text[4];
   } counted = {6, {u'a', u'b', u'c', u'!'}};
   ASSERT_EQ(view.SetWide(counted.text, 0), kNoErr);
-  EXPECT_EQ(Text(view), "abc");
+  EXPECT_EQ(ViewText(view), "abc");
   ASSERT_EQ(view.SetWide(counted.text, -3), kNoErr);
-  EXPECT_EQ(Text(view), "abc");
+  EXPECT_EQ(ViewText(view), "abc");
 
   ASSERT_EQ(view.ReplaceWide(u"\u0160X", 2, 1, 1), kNoErr);
-  EXPECT_EQ(Text(view), "a\x8AXc");
+  EXPECT_EQ(ViewText(view), "a\x8AXc");
   ASSERT_EQ(view.ReplaceWide(u"\U0001F600!", 3, -1, 0), kNoErr);
-  EXPECT_EQ(Text(view), "a\x8AXc?!");
+  EXPECT_EQ(ViewText(view), "a\x8AXc?!");
   ASSERT_EQ(view.SetWide(nullptr, 0), kNoErr);
   EXPECT_EQ(view.Length(), 0);
 }
@@ -296,7 +293,7 @@ TEST(DKSubStringPrintf, ReplacingWithoutRoomWritesNothing) {
   CBuffer buffer("ab", 4);
   DKSubString& view = buffer.view();
   EXPECT_EQ(PrintfReplacing(&view, "%s", "too long"), kArgErr);
-  EXPECT_EQ(Text(view), "ab");
+  EXPECT_EQ(ViewText(view), "ab");
   EXPECT_TRUE(buffer.GuardIntact());
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "memory/memory_testing.h"
+#include "strings/dksubstring.h"
 #include "strings/lstr.h"
 
 // While alive, every heap request of the memory manager fails.
@@ -36,3 +37,8 @@ class LStrVar {
  private:
   LStrHandle h_ = nullptr;
 };
+
+// The characters a view covers.
+inline std::string ViewText(const DKSubString& view) {
+  return view.Length() > 0 ? std::string(view.Data(), static_cast<size_t>(view.Length())) : "";
+}

@@ -9,6 +9,7 @@
 #include "exceptions/exceptions.h"
 #include "time/calendartime.h"
 #include "time/timetext.h"
+#include "coretypes/tests/wstring_testing.h"
 
 namespace kv::hbq {
 namespace {
@@ -23,8 +24,6 @@ std::string Narrow(const WString& text) {
   String narrow = WideToAnsi(text.c_str(), text.c_str() + text.length());
   return std::string(narrow.c_str(), narrow.length());
 }
-
-std::u16string U16(const WString& text) { return std::u16string(text.c_str(), text.length()); }
 
 TEST(CalendarTime, UtcFieldsFollowTheGregorianCalendar) {
   struct Case {

@@ -6,11 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "time/timetext.h"
+#include "coretypes/tests/wstring_testing.h"
 
 namespace kv::hbq {
 namespace {
-
-std::u16string U16(const WString& text) { return std::u16string(text.c_str(), text.length()); }
 
 TEST(TimeTextPosix, TheCLocalesFormatsComeBackWhole) {
   ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);

@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "exceptions/exceptions.h"
+#include "coretypes/tests/wstring_testing.h"
 
 namespace kv::hbq {
 namespace {
-
-std::u16string U16(const WString& text) { return std::u16string(text.c_str(), text.length()); }
 
 // The elements as "separator:name" items, "^" for no separator and ".." for a parent.
 std::u16string Elements(const OrbelURL& url) {

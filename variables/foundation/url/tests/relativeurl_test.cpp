@@ -10,11 +10,10 @@
 #include "url/orbelurl.h"
 #include "osdep/hostinfo.h"
 #include "osdep/resolver.h"
+#include "coretypes/tests/wstring_testing.h"
 
 namespace kv::hbq {
 namespace {
-
-std::u16string U16(const WString& text) { return std::u16string(text.c_str(), text.length()); }
 
 // This machine is "here" at 10.1.2.3, which "alias" names too; "far" is 10.9.9.9; no other
 // name is known.

@@ -10,14 +10,11 @@
 #include "time/absolutetime.h"
 #include "vardata/valuetext.h"
 #include "vardata/vardata.h"
+#include "vardata/tests/vardata_testing.h"
 #include "zevurov_testing.h"
 
 namespace kv::hbq {
 namespace {
-
-VarData Number(double value, uint32_t representation = VarData::kRepDouble) {
-  return VarData(value, representation);
-}
 
 WString TextOf(VarData value) {
   value.ConvertTo(VarData::kUnicodeText);

@@ -9,16 +9,13 @@
 #include "time/absolutetime.h"
 #include "vardata/keypath.h"
 #include "vardata/vardata.h"
+#include "vardata/tests/vardata_testing.h"
 #include "zevurov_testing.h"
 
 namespace kv::hbq {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-VarData Number(double value, uint32_t representation = VarData::kRepDouble) {
-  return VarData(value, representation);
-}
 
 // Every test must leave no value object behind.
 class VarDataTest : public ::testing::Test {

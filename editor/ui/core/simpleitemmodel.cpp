@@ -77,13 +77,13 @@ CellValue SimpleItemModel::headerData(int32_t section, Orientation orientation,
   return headers[static_cast<std::size_t>(section)];
 }
 
-bool SimpleItemModel::setHeaderData(int32_t section, Orientation orientation,
-                                    const CellValue& value, int32_t role) {
+bool SimpleItemModel::setHeaderData(int32_t section, Orientation orientation, CellValue value,
+                                    int32_t role) {
   UiCheck(IsValueRole(role), "role == Qt::EditRole || role == Qt::DisplayRole");
   auto& headers =
       orientation == Orientation::Horizontal ? m_horizontalHeaders : m_verticalHeaders;
   if (section < 0 || static_cast<std::size_t>(section) >= headers.size()) return true;
-  headers[static_cast<std::size_t>(section)] = value;
+  headers[static_cast<std::size_t>(section)] = std::move(value);
   // The views show headers from their own cache: tell them, or a renamed row keeps its name.
   if (m_listener) m_listener->headerDataChanged(orientation, section, section);
   return true;

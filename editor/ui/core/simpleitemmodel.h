@@ -95,8 +95,7 @@ class SimpleItemModel {
     return cell(row, column).textIfText();
   }
   CellValue headerData(int32_t section, Orientation orientation, int32_t role) const;
-  bool setHeaderData(int32_t section, Orientation orientation, const CellValue& value,
-                     int32_t role);
+  bool setHeaderData(int32_t section, Orientation orientation, CellValue value, int32_t role);
   // Removes rows row..row+count-1 (those outside the table are ignored); the row headers keep
   // their places. Always true.
   bool removeRows(int32_t row, int32_t count);
@@ -115,6 +114,12 @@ class SimpleItemModel {
   void permuteRows(const std::vector<int32_t>& order);
   // The display value of a place in the table, taken over, with its change notice.
   void storeDisplayValue(const ModelIndex& index, CellValue value);
+  // The display value of a place in the table made the text, in place, with its change notice.
+  void storeDisplayText(const ModelIndex& index, const std::u16string& text) {
+    m_cellRows[static_cast<std::size_t>(index.row)].values[static_cast<std::size_t>(index.column)]
+        .setText(text);
+    notifyDataChanged(index.row, index.column, index.row, index.column);
+  }
   // Moves the display value out; the place must be stored again before it is read.
   CellValue takeDisplayValue(const ModelIndex& index) {
     return std::move(

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -206,11 +207,12 @@ void BM_AddVariables(benchmark::State& state) {
     state.PauseTiming();
     const size_t before = HeapInUse();
     state.ResumeTiming();
-    Table table;
-    benchmark::DoNotOptimize(table.model->rowCount());
+    std::optional<Table> table(std::in_place);
+    benchmark::DoNotOptimize(table->model->rowCount());
     state.PauseTiming();
     state.counters["bytes_per_row"] = double(HeapInUse() - before) / kVariables;
-    table.model.reset();
+    // Freed outside the timing, as the reference's copy is: the model and its host.
+    table.reset();
     state.ResumeTiming();
   }
   (void)texts;

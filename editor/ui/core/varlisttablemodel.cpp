@@ -720,14 +720,15 @@ void VarListTableModel::sort(int32_t column, int32_t order) {
   std::vector<int32_t> permutation;
   permutation.reserve(static_cast<std::size_t>(n));
   if (IsNumericKind(info.editorKind()) || info.isHex()) {
+    std::vector<double> keyOfRow(static_cast<std::size_t>(n));
+    forEachInColumn(column, [&keyOfRow, hex = info.isHex()](int32_t row, const CellValue& value) {
+      keyOfRow[static_cast<std::size_t>(row)] = NumberKey(value, hex);
+    });
     std::vector<std::pair<double, int32_t>> keys;
     std::vector<int32_t> nanRows;
     keys.reserve(static_cast<std::size_t>(n));
     for (int32_t row = 0; row < n; ++row) {
-      // The rows' cells lie apart: ask for a later row's cell while this one is read.
-      constexpr int32_t kAhead = 16;
-      if (row + kAhead < n) __builtin_prefetch(&cell(row + kAhead, column));
-      const double key = NumberKey(cell(row, column), info.isHex());
+      const double key = keyOfRow[static_cast<std::size_t>(row)];
       if (std::isnan(key)) {
         nanRows.push_back(row);
       } else {
@@ -739,9 +740,10 @@ void VarListTableModel::sort(int32_t column, int32_t order) {
     AppendRowsByNumber(keys, ascending, permutation);
     permutation.insert(permutation.end(), nanRows.begin(), nanRows.end());
   } else {
-    std::vector<std::pair<std::u16string, int32_t>> keys;
-    keys.reserve(static_cast<std::size_t>(n));
-    for (int32_t row = 0; row < n; ++row) keys.emplace_back(cell(row, column).toText(), row);
+    std::vector<std::pair<std::u16string, int32_t>> keys(static_cast<std::size_t>(n));
+    forEachInColumn(column, [&keys](int32_t row, const CellValue& value) {
+      keys[static_cast<std::size_t>(row)] = {value.toText(), row};
+    });
     auto before = [ascending](const std::pair<std::u16string, int32_t>& a,
                               const std::pair<std::u16string, int32_t>& b) {
       return ascending ? a.first < b.first : b.first < a.first;

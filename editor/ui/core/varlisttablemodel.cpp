@@ -52,47 +52,54 @@ double NumberKey(const CellValue& value, bool hex) {
   return d;
 }
 
-// Appends the rows of the (key, row) pairs ordered by key, ascending or descending, rows of equal
-// keys in their order in keys. The keys are numbers (no NaN); -0 equals 0. A radix sort over
-// the keys' bits: no comparisons, and ties keep their order by construction.
-void AppendRowsByNumber(const std::vector<std::pair<double, int32_t>>& keys, bool ascending,
-                        std::vector<int32_t>& rows) {
+// A number as an unsigned number of the same order (-0 as 0): negatives, larger magnitudes
+// lower, below the positives; descending is the reverse of that.
+uint64_t OrderedBits(double number, bool ascending) {
+  const double key = number == 0 ? 0.0 : number;
+  uint64_t bits;
+  std::memcpy(&bits, &key, sizeof bits);
+  bits = (bits >> 63) ? ~bits : bits | (uint64_t(1) << 63);
+  return ascending ? bits : ~bits;
+}
+
+}  // namespace
+
+// What sorting a number column works in, kept from one sort to the next: the sorts of a large
+// table write to memory they touched before rather than to fresh pages.
+struct NumberSortScratch {
   struct Entry {
     uint64_t bits;
     int32_t row;
   };
-  constexpr int kDigits = sizeof(uint64_t);
-  const std::size_t n = keys.size();
-  std::vector<Entry> from(n), to(n);
-  std::array<std::array<uint32_t, 256>, kDigits> counts{};
-  for (std::size_t i = 0; i < n; ++i) {
-    const double key = keys[i].first == 0 ? 0.0 : keys[i].first;
-    uint64_t bits;
-    std::memcpy(&bits, &key, sizeof bits);
-    // As unsigned numbers in the same order: negatives (larger magnitudes lower) below the
-    // positives; descending is the reverse of that.
-    bits = (bits >> 63) ? ~bits : bits | (uint64_t(1) << 63);
-    if (!ascending) bits = ~bits;
-    from[i] = {bits, keys[i].second};
-    for (int d = 0; d < kDigits; ++d) ++counts[std::size_t(d)][(bits >> (8 * d)) & 0xff];
-  }
-  for (int d = 0; d < kDigits && n > 0; ++d) {
-    auto& count = counts[std::size_t(d)];
-    // A digit that every key shares changes nothing.
-    if (count[(from[0].bits >> (8 * d)) & 0xff] == n) continue;
-    uint32_t offset = 0;
-    for (uint32_t& c : count) {
-      const uint32_t keysOfDigit = c;
-      c = offset;
-      offset += keysOfDigit;
-    }
-    for (const Entry& entry : from) to[count[(entry.bits >> (8 * d)) & 0xff]++] = entry;
-    from.swap(to);
-  }
-  for (const Entry& entry : from) rows.push_back(entry.row);
-}
+  std::vector<double> keyOfRow;
+  std::vector<Entry> from, to;
 
-}  // namespace
+  // Orders from by bits, entries of equal bits in their order: a radix sort with one pass per
+  // byte in which the keys differ, no comparisons.
+  void sortFrom() {
+    constexpr int kDigits = sizeof(uint64_t);
+    const std::size_t n = from.size();
+    if (n == 0) return;
+    to.resize(n);
+    std::array<std::array<uint32_t, 256>, kDigits> counts{};
+    for (const Entry& entry : from) {
+      for (int d = 0; d < kDigits; ++d) ++counts[std::size_t(d)][(entry.bits >> (8 * d)) & 0xff];
+    }
+    for (int d = 0; d < kDigits; ++d) {
+      auto& count = counts[std::size_t(d)];
+      // A digit that every key shares changes nothing.
+      if (count[(from[0].bits >> (8 * d)) & 0xff] == n) continue;
+      uint32_t offset = 0;
+      for (uint32_t& c : count) {
+        const uint32_t keysOfDigit = c;
+        c = offset;
+        offset += keysOfDigit;
+      }
+      for (const Entry& entry : from) to[count[(entry.bits >> (8 * d)) & 0xff]++] = entry;
+      from.swap(to);
+    }
+  }
+};
 
 // ---- HandleRowIndex
 
@@ -720,24 +727,27 @@ void VarListTableModel::sort(int32_t column, int32_t order) {
   std::vector<int32_t> permutation;
   permutation.reserve(static_cast<std::size_t>(n));
   if (IsNumericKind(info.editorKind()) || info.isHex()) {
-    std::vector<double> keyOfRow(static_cast<std::size_t>(n));
+    if (!m_numberSort) m_numberSort = std::make_unique<NumberSortScratch>();
+    NumberSortScratch& scratch = *m_numberSort;
+    std::vector<double>& keyOfRow = scratch.keyOfRow;
+    keyOfRow.resize(static_cast<std::size_t>(n));
     forEachInColumn(column, [&keyOfRow, hex = info.isHex()](int32_t row, const CellValue& value) {
       keyOfRow[static_cast<std::size_t>(row)] = NumberKey(value, hex);
     });
-    std::vector<std::pair<double, int32_t>> keys;
     std::vector<int32_t> nanRows;
-    keys.reserve(static_cast<std::size_t>(n));
+    scratch.from.clear();
     for (int32_t row = 0; row < n; ++row) {
       const double key = keyOfRow[static_cast<std::size_t>(row)];
       if (std::isnan(key)) {
         nanRows.push_back(row);
       } else {
-        keys.emplace_back(key, row);
+        scratch.from.push_back({OrderedBits(key, ascending), row});
       }
     }
     // Rows of equal numbers keep their order, and the rows without a number follow in their
     // order in both directions.
-    AppendRowsByNumber(keys, ascending, permutation);
+    scratch.sortFrom();
+    for (const auto& entry : scratch.from) permutation.push_back(entry.row);
     permutation.insert(permutation.end(), nanRows.begin(), nanRows.end());
   } else {
     std::vector<std::pair<std::u16string, int32_t>> keys(static_cast<std::size_t>(n));

@@ -21,6 +21,7 @@ namespace dk::gridedit {
 using dk::project::IdkProjectItemChange;
 
 class ProjectNotices;
+struct NumberSortScratch;
 class UndoableAction;
 class VarListTableModel;
 
@@ -260,6 +261,7 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   std::vector<std::unique_ptr<UndoableAction>> m_undoStack;
   std::vector<std::unique_ptr<UndoableAction>> m_redoStack;
   std::vector<ChangeRecord> m_changes;
+  std::unique_ptr<NumberSortScratch> m_numberSort;
   int32_t m_pathColumn = -1;
   int32_t m_nameColumn = -1;
   std::function<void()> m_close;

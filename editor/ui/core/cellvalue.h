@@ -24,6 +24,15 @@ class CellValue {
   // The text of a text value in place; null for every other kind.
   const std::u16string* textIfText() const { return std::get_if<std::u16string>(&m_value); }
 
+  // Makes the value the text, in place: a text value's room is reused.
+  void setText(const std::u16string& text) {
+    if (std::u16string* own = std::get_if<std::u16string>(&m_value)) {
+      *own = text;
+    } else {
+      m_value.emplace<std::u16string>(text);
+    }
+  }
+
   // The text form: a text as it is, an integer in decimal, a double in its shortest form that
   // reads back to the same value ("nan", "inf", "-inf" for the special values); "" for null.
   std::u16string toText() const;

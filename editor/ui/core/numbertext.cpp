@@ -37,6 +37,20 @@ bool ToCLocale(const std::u16string& text, std::string& out) {
   return !out.empty();
 }
 
+// The digits of the value's magnitude in the base, with a leading '-' for a negative value.
+std::u16string Digits(int64_t value, unsigned base) {
+  static const char16_t kDigits[] = u"0123456789abcdef";
+  uint64_t magnitude = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
+  char16_t buffer[65];
+  char16_t* first = buffer + sizeof buffer / sizeof buffer[0];
+  do {
+    *--first = kDigits[magnitude % base];
+    magnitude /= base;
+  } while (magnitude);
+  if (value < 0) *--first = u'-';
+  return std::u16string(first, buffer + sizeof buffer / sizeof buffer[0]);
+}
+
 }  // namespace
 
 bool ReadInteger(const std::u16string& text, int base, int64_t& value) {
@@ -116,27 +130,8 @@ bool ReadDouble(const std::u16string& text, double& value) {
   return true;
 }
 
-std::u16string DecimalText(int64_t value) {
-  uint64_t magnitude = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
-  std::u16string digits;
-  do {
-    digits.insert(digits.begin(), char16_t(u'0' + magnitude % 10));
-    magnitude /= 10;
-  } while (magnitude);
-  if (value < 0) digits.insert(digits.begin(), u'-');
-  return digits;
-}
+std::u16string DecimalText(int64_t value) { return Digits(value, 10); }
 
-std::u16string HexDigits(int64_t value) {
-  uint64_t magnitude = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
-  static const char16_t kDigits[] = u"0123456789abcdef";
-  std::u16string digits;
-  do {
-    digits.insert(digits.begin(), kDigits[magnitude % 16]);
-    magnitude /= 16;
-  } while (magnitude);
-  if (value < 0) digits.insert(digits.begin(), u'-');
-  return digits;
-}
+std::u16string HexDigits(int64_t value) { return Digits(value, 16); }
 
 }  // namespace dk::gridedit

@@ -91,15 +91,20 @@ void DependancyMap::resolve(const std::map<std::u16string, int32_t>& indexById) 
 }
 
 CellValue DependancyMap::evaluate(const PropertyRow& row) const {
+  const CellValue* value = matchingValue(row);
+  return value ? *value : CellValue();
+}
+
+const CellValue* DependancyMap::matchingValue(const PropertyRow& row) const {
   for (std::size_t rule = 0; rule < m_values.size(); ++rule) {
     bool holds = true;
     const auto& indexes = m_conditionIndexes[rule];
     for (std::size_t k = 0; k < indexes.size() && holds; ++k) {
-      holds = row.propertyValue(indexes[k]).toText() == m_expectedTexts[rule][k];
+      holds = row.propertyTextIs(indexes[k], m_expectedTexts[rule][k]);
     }
-    if (holds) return m_values[rule];
+    if (holds) return &m_values[rule];
   }
-  return {};
+  return nullptr;
 }
 
 std::vector<std::u16string> DependancyMap::dependencyNames() const {

@@ -20,6 +20,11 @@ class PropertyRow {
  public:
   virtual ~PropertyRow() = default;
   virtual CellValue propertyValue(int32_t propertyIndex) const = 0;
+  // Whether the property's value, as text, is the text; rows that hold their values can
+  // answer without a copy.
+  virtual bool propertyTextIs(int32_t propertyIndex, const std::u16string& text) const {
+    return propertyValue(propertyIndex).toText() == text;
+  }
 };
 
 // Default-value rules: the first rule whose conditions all hold gives the value; every
@@ -36,6 +41,8 @@ class DependancyMap {
   void resolve(const std::map<std::u16string, int32_t>& indexById);
 
   CellValue evaluate(const PropertyRow& row) const;
+  // The value of the first rule that holds, in place; null when none holds.
+  const CellValue* matchingValue(const PropertyRow& row) const;
   // Every condition name once, in the order of first use.
   std::vector<std::u16string> dependencyNames() const;
 
@@ -94,9 +101,13 @@ class PropertyInfo {
   const std::u16string& falseText() const { return m_falseText; }
   const std::vector<int32_t>& dependents() const { return m_dependents; }
 
-  bool isDisabled(const PropertyRow& row) const { return m_defaults.evaluate(row).isNull(); }
+  bool isDisabled(const PropertyRow& row) const {
+    const CellValue* value = m_defaults.matchingValue(row);
+    return !value || value->isNull();
+  }
   std::u16string defaultText(const PropertyRow& row) const {
-    return m_defaults.evaluate(row).toText();
+    const CellValue* value = m_defaults.matchingValue(row);
+    return value ? value->toText() : std::u16string();
   }
 
  private:

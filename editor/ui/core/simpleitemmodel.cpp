@@ -1,5 +1,6 @@
 #include "simpleitemmodel.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "uiplatform.h"
@@ -26,11 +27,11 @@ CellValue SimpleItemModel::data(const ModelIndex& index, int32_t role) const {
       index.column >= m_columns) {
     return {};
   }
-  const Row& row = m_cellRows[static_cast<std::size_t>(index.row)];
-  if (IsValueRole(role)) return row.values[static_cast<std::size_t>(index.column)];
+  if (IsValueRole(role)) return cell(index.row, index.column);
   if (role == kUserRole) {
-    return row.userValues ? (*row.userValues)[static_cast<std::size_t>(index.column)]
-                          : m_defaultUserValue;
+    const auto& userValues = m_userValues[static_cast<std::size_t>(index.row)];
+    return userValues ? (*userValues)[static_cast<std::size_t>(index.column)]
+                      : m_defaultUserValue;
   }
   return {};
 }
@@ -41,20 +42,20 @@ bool SimpleItemModel::setData(const ModelIndex& index, const CellValue& value, i
                "index.isValid()")) {
     return true;
   }
-  Row& row = m_cellRows[static_cast<std::size_t>(index.row)];
   const auto column = static_cast<std::size_t>(index.column);
   if (IsValueRole(role)) {
-    row.values[column] = value;
+    cellAt(index) = value;
   } else if (role == kUserRole) {
-    if (!row.userValues) {
+    auto& userValues = m_userValues[static_cast<std::size_t>(index.row)];
+    if (!userValues) {
       if (value == m_defaultUserValue) {
         notifyDataChanged(index.row, index.column, index.row, index.column);
         return true;
       }
-      row.userValues = std::make_unique<std::vector<CellValue>>(
-          static_cast<std::size_t>(m_columns), m_defaultUserValue);
+      userValues = std::make_unique<std::vector<CellValue>>(static_cast<std::size_t>(m_columns),
+                                                             m_defaultUserValue);
     }
-    (*row.userValues)[column] = value;
+    (*userValues)[column] = value;
   } else {
     UiCheck(false, "false");
   }
@@ -63,8 +64,7 @@ bool SimpleItemModel::setData(const ModelIndex& index, const CellValue& value, i
 }
 
 void SimpleItemModel::storeDisplayValue(const ModelIndex& index, CellValue value) {
-  m_cellRows[static_cast<std::size_t>(index.row)].values[static_cast<std::size_t>(index.column)] =
-      std::move(value);
+  cellAt(index) = std::move(value);
   notifyDataChanged(index.row, index.column, index.row, index.column);
 }
 
@@ -77,13 +77,13 @@ CellValue SimpleItemModel::headerData(int32_t section, Orientation orientation,
   return headers[static_cast<std::size_t>(section)];
 }
 
-bool SimpleItemModel::setHeaderData(int32_t section, Orientation orientation,
-                                    const CellValue& value, int32_t role) {
+bool SimpleItemModel::setHeaderData(int32_t section, Orientation orientation, CellValue value,
+                                    int32_t role) {
   UiCheck(IsValueRole(role), "role == Qt::EditRole || role == Qt::DisplayRole");
   auto& headers =
       orientation == Orientation::Horizontal ? m_horizontalHeaders : m_verticalHeaders;
   if (section < 0 || static_cast<std::size_t>(section) >= headers.size()) return true;
-  headers[static_cast<std::size_t>(section)] = value;
+  headers[static_cast<std::size_t>(section)] = std::move(value);
   // The views show headers from their own cache: tell them, or a renamed row keeps its name.
   if (m_listener) m_listener->headerDataChanged(orientation, section, section);
   return true;
@@ -95,9 +95,21 @@ bool SimpleItemModel::removeRows(int32_t row, int32_t count) {
   if (last >= rowCount()) last = rowCount() - 1;
   if (first > last) return true;
   if (m_listener) m_listener->beginRemoveRows(first, last);
-  m_cellRows.erase(m_cellRows.begin() + first, m_cellRows.begin() + last + 1);
+  for (int32_t row = first; row <= last; ++row) {
+    const int32_t block = m_blockOfRow[static_cast<std::size_t>(row)];
+    CellValue* cells = blockCells(block);
+    // The values go with the row; the block waits, empty, for the next appended row.
+    std::fill(cells, cells + m_columns, CellValue());
+    m_rowOfBlock[static_cast<std::size_t>(block)] = -1;
+    m_freeBlocks.push_back(block);
+  }
+  m_blockOfRow.erase(m_blockOfRow.begin() + first, m_blockOfRow.begin() + last + 1);
+  m_userValues.erase(m_userValues.begin() + first, m_userValues.begin() + last + 1);
+  for (std::size_t row = static_cast<std::size_t>(first); row < m_blockOfRow.size(); ++row) {
+    m_rowOfBlock[static_cast<std::size_t>(m_blockOfRow[row])] = static_cast<int32_t>(row);
+  }
   // Headers keep their places; those past the last row are of no row any more.
-  if (m_verticalHeaders.size() > m_cellRows.size()) m_verticalHeaders.resize(m_cellRows.size());
+  if (m_verticalHeaders.size() > m_blockOfRow.size()) m_verticalHeaders.resize(m_blockOfRow.size());
   if (m_listener) m_listener->endRemoveRows();
   return true;
 }
@@ -105,20 +117,37 @@ bool SimpleItemModel::removeRows(int32_t row, int32_t count) {
 void SimpleItemModel::appendRow() {
   const int32_t row = rowCount();
   if (m_listener) m_listener->beginInsertRows(row, row);
-  m_cellRows.push_back(Row{std::vector<CellValue>(static_cast<std::size_t>(m_columns),
-                                                  m_defaultValue),
-                           nullptr});
-  m_verticalHeaders.resize(m_cellRows.size(), CellValue(u""));
+  int32_t block;
+  if (!m_freeBlocks.empty()) {
+    block = m_freeBlocks.back();
+    m_freeBlocks.pop_back();
+  } else {
+    block = static_cast<int32_t>(m_rowOfBlock.size());
+    if (block % kBlocksPerChunk == 0) {
+      m_chunks.push_back(std::make_unique<CellValue[]>(static_cast<std::size_t>(kBlocksPerChunk) *
+                                                       static_cast<std::size_t>(m_columns)));
+    }
+    m_rowOfBlock.push_back(-1);
+  }
+  CellValue* cells = blockCells(block);
+  std::fill(cells, cells + m_columns, m_defaultValue);
+  m_rowOfBlock[static_cast<std::size_t>(block)] = row;
+  m_blockOfRow.push_back(block);
+  m_userValues.emplace_back();
+  m_verticalHeaders.resize(m_blockOfRow.size(), CellValue(u""));
   if (m_listener) m_listener->endInsertRows();
 }
 
 void SimpleItemModel::permuteRows(const std::vector<int32_t>& order) {
-  const std::size_t n = m_cellRows.size();
+  const std::size_t n = m_blockOfRow.size();
   m_verticalHeaders.resize(n, CellValue(u""));
   PermuteInPlace(order, [this](std::size_t a, std::size_t b) {
-    m_cellRows[a].values.swap(m_cellRows[b].values);
+    std::swap(m_blockOfRow[a], m_blockOfRow[b]);
     std::swap(m_verticalHeaders[a], m_verticalHeaders[b]);
   });
+  for (std::size_t row = 0; row < n; ++row) {
+    m_rowOfBlock[static_cast<std::size_t>(m_blockOfRow[row])] = static_cast<int32_t>(row);
+  }
   if (n == 0 || !m_listener) return;
   if (m_columns > 0) m_listener->dataChanged(0, 0, int32_t(n) - 1, m_columns - 1);
   m_listener->headerDataChanged(Orientation::Vertical, 0, int32_t(n) - 1);

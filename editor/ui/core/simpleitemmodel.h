@@ -80,7 +80,7 @@ class SimpleItemModel {
   TableModelListener* listener() const { return m_listener; }
 
   ModelIndex index(int32_t row, int32_t column) const { return {row, column}; }
-  int32_t rowCount() const { return static_cast<int32_t>(m_cellRows.size()); }
+  int32_t rowCount() const { return static_cast<int32_t>(m_blockOfRow.size()); }
   int32_t columnCount() const { return m_columns; }
   // Display and edit roles: the cell's value; the user role: its user value; anything else,
   // or a place outside the table: null.
@@ -95,8 +95,7 @@ class SimpleItemModel {
     return cell(row, column).textIfText();
   }
   CellValue headerData(int32_t section, Orientation orientation, int32_t role) const;
-  bool setHeaderData(int32_t section, Orientation orientation, const CellValue& value,
-                     int32_t role);
+  bool setHeaderData(int32_t section, Orientation orientation, CellValue value, int32_t role);
   // Removes rows row..row+count-1 (those outside the table are ignored); the row headers keep
   // their places. Always true.
   bool removeRows(int32_t row, int32_t count);
@@ -108,31 +107,57 @@ class SimpleItemModel {
  protected:
   // The display value by reference (the place must lie in the table).
   const CellValue& cell(int32_t row, int32_t column) const {
-    return m_cellRows[static_cast<std::size_t>(row)].values[static_cast<std::size_t>(column)];
+    return blockCells(m_blockOfRow[static_cast<std::size_t>(row)])[column];
+  }
+  // visit(row, display value) for every row's cell of the column, in the order the rows'
+  // cells lie in memory rather than in row order: a whole column read without scattered
+  // reads, however the rows were reordered.
+  template <typename Visit>
+  void forEachInColumn(int32_t column, Visit&& visit) const {
+    for (std::size_t block = 0; block < m_rowOfBlock.size(); ++block) {
+      const int32_t row = m_rowOfBlock[block];
+      if (row >= 0) visit(row, blockCells(static_cast<int32_t>(block))[column]);
+    }
   }
   // Moves the rows' display values and row headers so that row i holds old row order[i]'s;
   // user values stay. order must be a permutation of the rows. One notice covers the block.
   void permuteRows(const std::vector<int32_t>& order);
   // The display value of a place in the table, taken over, with its change notice.
   void storeDisplayValue(const ModelIndex& index, CellValue value);
-  // Moves the display value out; the place must be stored again before it is read.
-  CellValue takeDisplayValue(const ModelIndex& index) {
-    return std::move(
-        m_cellRows[static_cast<std::size_t>(index.row)].values[static_cast<std::size_t>(index.column)]);
+  // The display value of a place in the table made the text, in place, with its change notice.
+  void storeDisplayText(const ModelIndex& index, const std::u16string& text) {
+    cellAt(index).setText(text);
+    notifyDataChanged(index.row, index.column, index.row, index.column);
   }
+  // Moves the display value out; the place must be stored again before it is read.
+  CellValue takeDisplayValue(const ModelIndex& index) { return std::move(cellAt(index)); }
   void notifyDataChanged(int32_t firstRow, int32_t firstColumn, int32_t lastRow,
                          int32_t lastColumn) {
     if (m_listener) m_listener->dataChanged(firstRow, firstColumn, lastRow, lastColumn);
   }
 
  private:
-  // A row's display values; its user values only once one differs from the default.
-  struct Row {
-    std::vector<CellValue> values;
-    std::unique_ptr<std::vector<CellValue>> userValues;
-  };
+  // The display values of a row lie in a block of m_columns cells; blocks are allocated
+  // kBlocksPerChunk at a time and stay where they are: rows are reordered by exchanging their
+  // block numbers, and a removed row's block serves the next appended row.
+  static constexpr int32_t kBlockShift = 8;
+  static constexpr int32_t kBlocksPerChunk = 1 << kBlockShift;
+  CellValue* blockCells(int32_t block) const {
+    return m_chunks[static_cast<std::size_t>(block >> kBlockShift)].get() +
+           static_cast<std::size_t>(block & (kBlocksPerChunk - 1)) *
+               static_cast<std::size_t>(m_columns);
+  }
+  CellValue& cellAt(const ModelIndex& index) {
+    return blockCells(m_blockOfRow[static_cast<std::size_t>(index.row)])[index.column];
+  }
 
-  std::vector<Row> m_cellRows;
+  std::vector<std::unique_ptr<CellValue[]>> m_chunks;
+  std::vector<int32_t> m_blockOfRow;
+  // Per block, the row whose values it holds; -1 for a free block.
+  std::vector<int32_t> m_rowOfBlock;
+  std::vector<int32_t> m_freeBlocks;
+  // Per row, its user values only once one differs from the default.
+  std::vector<std::unique_ptr<std::vector<CellValue>>> m_userValues;
   CellValue m_defaultValue;
   CellValue m_defaultUserValue;
   int32_t m_columns;

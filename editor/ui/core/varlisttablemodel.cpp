@@ -1,7 +1,9 @@
 #include "varlisttablemodel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include "deferredevents.h"
 #include "numbertext.h"
@@ -21,11 +23,16 @@ bool IsNumericKind(EditorKind kind) {
          kind == EditorKind::Float;
 }
 
-std::u16string AsciiLower(std::u16string text) {
-  for (char16_t& c : text) {
+// "true" in any letter case.
+bool IsTrueText(const std::u16string& text) {
+  static constexpr char16_t kTrue[] = u"true";
+  if (text.size() != 4) return false;
+  for (std::size_t i = 0; i < 4; ++i) {
+    char16_t c = text[i];
     if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    if (c != kTrue[i]) return false;
   }
-  return text;
+  return true;
 }
 
 // A numeric sort key: numbers as they are, texts read as numbers (0 when they do not read).
@@ -45,7 +52,109 @@ double NumberKey(const CellValue& value, bool hex) {
   return d;
 }
 
+// A number as an unsigned number of the same order (-0 as 0): negatives, larger magnitudes
+// lower, below the positives; descending is the reverse of that.
+uint64_t OrderedBits(double number, bool ascending) {
+  const double key = number == 0 ? 0.0 : number;
+  uint64_t bits;
+  std::memcpy(&bits, &key, sizeof bits);
+  bits = (bits >> 63) ? ~bits : bits | (uint64_t(1) << 63);
+  return ascending ? bits : ~bits;
+}
+
 }  // namespace
+
+// What sorting a number column works in, kept from one sort to the next: the sorts of a large
+// table write to memory they touched before rather than to fresh pages.
+struct NumberSortScratch {
+  struct Entry {
+    uint64_t bits;
+    int32_t row;
+  };
+  std::vector<double> keyOfRow;
+  std::vector<Entry> from, to;
+
+  // Orders from by bits, entries of equal bits in their order: a radix sort with one pass per
+  // byte in which the keys differ, no comparisons.
+  void sortFrom() {
+    constexpr int kDigits = sizeof(uint64_t);
+    const std::size_t n = from.size();
+    if (n == 0) return;
+    to.resize(n);
+    std::array<std::array<uint32_t, 256>, kDigits> counts{};
+    for (const Entry& entry : from) {
+      for (int d = 0; d < kDigits; ++d) ++counts[std::size_t(d)][(entry.bits >> (8 * d)) & 0xff];
+    }
+    for (int d = 0; d < kDigits; ++d) {
+      auto& count = counts[std::size_t(d)];
+      // A digit that every key shares changes nothing.
+      if (count[(from[0].bits >> (8 * d)) & 0xff] == n) continue;
+      uint32_t offset = 0;
+      for (uint32_t& c : count) {
+        const uint32_t keysOfDigit = c;
+        c = offset;
+        offset += keysOfDigit;
+      }
+      for (const Entry& entry : from) to[count[(entry.bits >> (8 * d)) & 0xff]++] = entry;
+      from.swap(to);
+    }
+  }
+};
+
+// ---- HandleRowIndex
+
+std::size_t HandleRowIndex::firstSlot(uintptr_t handle) const {
+  // Fibonacci hashing: the product's top bits spread handles that differ in any bit.
+  return static_cast<std::size_t>((uint64_t(handle) * 0x9E3779B97F4A7C15ull) >> m_shift);
+}
+
+int32_t HandleRowIndex::find(uintptr_t handle) const {
+  if (m_slots.empty()) return -1;
+  const std::size_t mask = m_slots.size() - 1;
+  for (std::size_t at = firstSlot(handle);; at = (at + 1) & mask) {
+    const Slot& slot = m_slots[at];
+    if (slot.row < 0) return -1;
+    if (slot.handle == handle) return slot.row;
+  }
+}
+
+void HandleRowIndex::set(uintptr_t handle, int32_t row) {
+  if (2 * (m_count + 1) > m_slots.size()) grow(std::max<std::size_t>(16, 2 * m_slots.size()));
+  const std::size_t mask = m_slots.size() - 1;
+  for (std::size_t at = firstSlot(handle);; at = (at + 1) & mask) {
+    Slot& slot = m_slots[at];
+    if (slot.row < 0) {
+      slot.handle = handle;
+      ++m_count;
+    } else if (slot.handle != handle) {
+      continue;
+    }
+    slot.row = row;
+    return;
+  }
+}
+
+void HandleRowIndex::clear() {
+  std::fill(m_slots.begin(), m_slots.end(), Slot{});
+  m_count = 0;
+}
+
+void HandleRowIndex::reserve(std::size_t count) {
+  std::size_t slots = 16;
+  while (slots < 2 * count) slots *= 2;
+  if (slots > m_slots.size()) grow(slots);
+}
+
+void HandleRowIndex::grow(std::size_t slots) {
+  std::vector<Slot> old(slots);
+  old.swap(m_slots);
+  m_shift = 64;
+  for (std::size_t n = slots; n > 1; n /= 2) --m_shift;
+  m_count = 0;
+  for (const Slot& slot : old) {
+    if (slot.row >= 0) set(slot.handle, slot.row);
+  }
+}
 
 // ---- VariableInfo
 
@@ -60,6 +169,15 @@ CellValue VariableInfo::propertyValue(int32_t column) const {
 
 std::u16string VariableInfo::propertyString(int32_t column) const {
   return propertyValue(column).toText();
+}
+
+bool VariableInfo::propertyTextIs(int32_t column, const std::u16string& text) const {
+  // Text cells are compared where they lie; the others (and places outside the table) by
+  // their text form.
+  if (const std::u16string* own = m_model ? m_model->displayText(m_row, column) : nullptr) {
+    return *own == text;
+  }
+  return propertyValue(column).toText() == text;
 }
 
 bool VariableInfo::isNull(int32_t column) const { return propertyValue(column).isNull(); }
@@ -119,7 +237,7 @@ int32_t VarListTableModel::addVariable(const VariableInterface& variable,
   const int32_t row = rowCount() - 1;
   m_vars.resize(static_cast<std::size_t>(row), VariableInterface{});
   m_vars.push_back(variable);
-  m_rowIndex[HandleOf(variable)] = row;
+  m_rowIndex.set(HandleOf(variable), row);
   renameVariable(variable, name);
   setVariablePath(variable, path);
   loadValues(variable, values);
@@ -128,12 +246,11 @@ int32_t VarListTableModel::addVariable(const VariableInterface& variable,
 }
 
 bool VarListTableModel::containsVariable(const VariableInterface& variable) const {
-  return m_rowIndex.count(HandleOf(variable)) != 0;
+  return m_rowIndex.find(HandleOf(variable)) >= 0;
 }
 
 int32_t VarListTableModel::rowOf(const VariableInterface& variable) const {
-  auto found = m_rowIndex.find(HandleOf(variable));
-  return found == m_rowIndex.end() ? -1 : found->second;
+  return m_rowIndex.find(HandleOf(variable));
 }
 
 VariableInterface VarListTableModel::variableAt(int32_t row) const {
@@ -173,6 +290,7 @@ void VarListTableModel::loadValues(const VariableInterface& variable,
   if (!UiCheck(row >= 0, "m_rowIndex.contains(variable)")) return;
   const bool wasRemoving = m_removing;
   m_removing = true;
+  std::u16string converted;
   for (int32_t column = 0; column < columnCount(); ++column) {
     if (column == m_pathColumn || column == m_nameColumn) continue;
     const auto at = static_cast<std::size_t>(column);
@@ -180,18 +298,19 @@ void VarListTableModel::loadValues(const VariableInterface& variable,
     if (!info.childIds().empty()) continue;
     if (!m_neverDisabled[at] && info.isDisabled(VariableInfo(row, this))) continue;
     static const std::u16string kEmpty;
-    const std::u16string& text = at < values.size() ? values[at] : kEmpty;
-    CellValue value = m_plainText[at] ? CellValue(text) : displayValue(column, text);
+    const std::u16string& hostText = at < values.size() ? values[at] : kEmpty;
+    const std::u16string& text =
+        m_plainText[at] ? hostText : convertedText(column, hostText, converted);
     if (m_standalone[at]) {
-      // Nothing follows from such a cell and nothing is written while loading: store it.
-      if (cell(row, column) == value) continue;
-      const bool wasNull = cell(row, column).isNull();
-      if (wasNull != value.isNull()) {
-        m_nonNullCounts[static_cast<std::size_t>(column)] += wasNull ? 1 : -1;
-      }
-      storeDisplayValue(index(row, column), std::move(value));
+      // Nothing follows from such a cell and nothing is written while loading: the text goes
+      // into the cell in place.
+      const CellValue& now = cell(row, column);
+      const std::u16string* nowText = now.textIfText();
+      if (nowText && *nowText == text) continue;
+      if (now.isNull()) ++m_nonNullCounts[at];
+      storeDisplayText(index(row, column), text);
     } else {
-      setEditValue(index(row, column), std::move(value));
+      setEditValue(index(row, column), CellValue(text));
     }
   }
   m_removing = wasRemoving;
@@ -277,7 +396,7 @@ void VarListTableModel::rebuildIndex(bool clearHistoryToo) {
   m_rowIndex.clear();
   m_rowIndex.reserve(m_vars.size());
   for (std::size_t i = 0; i < m_vars.size(); ++i) {
-    m_rowIndex[HandleOf(m_vars[i])] = static_cast<int32_t>(i);
+    m_rowIndex.set(HandleOf(m_vars[i]), static_cast<int32_t>(i));
   }
   if (clearHistoryToo) clearHistory();
 }
@@ -392,7 +511,7 @@ bool VarListTableModel::dependentWrite(const ModelIndex& index, CellValue value)
   std::vector<bool> wasNull;
   for (int32_t d : dependents) {
     before.push_back(propertyOf(d).defaultText(info));
-    wasNull.push_back(info.isNull(d));
+    wasNull.push_back(cell(row, d).isNull());
   }
   const bool ok = storeValue(index, std::move(value));
   std::vector<bool> disabled;
@@ -556,20 +675,27 @@ bool VarListTableModel::setDataRecording(const ModelIndex& index, CellValue valu
 // ---- conversions
 
 CellValue VarListTableModel::displayValue(int32_t column, const std::u16string& text) const {
-  const PropertyInfo& info = propertyOf(column);
-  if (info.editorKind() != EditorKind::Boolean && !info.isHex()) return CellValue(text);
-  return CellValue(hostToDisplay(column, text));
+  std::u16string converted;
+  return CellValue(convertedText(column, text, converted));
 }
 
 std::u16string VarListTableModel::hostToDisplay(int32_t column, const std::u16string& text) const {
+  std::u16string converted;
+  return convertedText(column, text, converted);
+}
+
+const std::u16string& VarListTableModel::convertedText(int32_t column, const std::u16string& text,
+                                                       std::u16string& converted) const {
   const PropertyInfo& info = propertyOf(column);
   if (info.editorKind() == EditorKind::Boolean) {
-    return AsciiLower(text) == u"true" ? info.trueText() : info.falseText();
+    return IsTrueText(text) ? info.trueText() : info.falseText();
   }
   if (info.isHex()) {
     int64_t value = 0;
     ReadInteger(text, 10, value);
-    return Ui().translate(u"0x") + HexDigits(value);
+    converted = Ui().translate(u"0x");
+    converted += HexDigits(value);
+    return converted;
   }
   return text;
 }
@@ -601,35 +727,33 @@ void VarListTableModel::sort(int32_t column, int32_t order) {
   std::vector<int32_t> permutation;
   permutation.reserve(static_cast<std::size_t>(n));
   if (IsNumericKind(info.editorKind()) || info.isHex()) {
-    std::vector<std::pair<double, int32_t>> keys;
+    if (!m_numberSort) m_numberSort = std::make_unique<NumberSortScratch>();
+    NumberSortScratch& scratch = *m_numberSort;
+    std::vector<double>& keyOfRow = scratch.keyOfRow;
+    keyOfRow.resize(static_cast<std::size_t>(n));
+    forEachInColumn(column, [&keyOfRow, hex = info.isHex()](int32_t row, const CellValue& value) {
+      keyOfRow[static_cast<std::size_t>(row)] = NumberKey(value, hex);
+    });
     std::vector<int32_t> nanRows;
-    keys.reserve(static_cast<std::size_t>(n));
+    scratch.from.clear();
     for (int32_t row = 0; row < n; ++row) {
-      // The rows' cells lie apart: ask for a later row's cell while this one is read.
-      constexpr int32_t kAhead = 16;
-      if (row + kAhead < n) __builtin_prefetch(&cell(row + kAhead, column));
-      const double key = NumberKey(cell(row, column), info.isHex());
+      const double key = keyOfRow[static_cast<std::size_t>(row)];
       if (std::isnan(key)) {
         nanRows.push_back(row);
       } else {
-        keys.emplace_back(key, row);
+        scratch.from.push_back({OrderedBits(key, ascending), row});
       }
     }
-    // Rows of equal numbers keep their order (the row decides between them), and the rows
-    // without a number follow in their order in both directions.
-    if (ascending) {
-      std::sort(keys.begin(), keys.end());
-    } else {
-      std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
-        return a.first > b.first || (a.first == b.first && a.second < b.second);
-      });
-    }
-    for (const auto& key : keys) permutation.push_back(key.second);
+    // Rows of equal numbers keep their order, and the rows without a number follow in their
+    // order in both directions.
+    scratch.sortFrom();
+    for (const auto& entry : scratch.from) permutation.push_back(entry.row);
     permutation.insert(permutation.end(), nanRows.begin(), nanRows.end());
   } else {
-    std::vector<std::pair<std::u16string, int32_t>> keys;
-    keys.reserve(static_cast<std::size_t>(n));
-    for (int32_t row = 0; row < n; ++row) keys.emplace_back(cell(row, column).toText(), row);
+    std::vector<std::pair<std::u16string, int32_t>> keys(static_cast<std::size_t>(n));
+    forEachInColumn(column, [&keys](int32_t row, const CellValue& value) {
+      keys[static_cast<std::size_t>(row)] = {value.toText(), row};
+    });
     auto before = [ascending](const std::pair<std::u16string, int32_t>& a,
                               const std::pair<std::u16string, int32_t>& b) {
       return ascending ? a.first < b.first : b.first < a.first;
@@ -654,7 +778,7 @@ void VarListTableModel::applyRowOrder(const std::vector<int32_t>& order) {
   permuteRows(order);
   if (m_vars.size() != static_cast<std::size_t>(n)) {
     for (std::size_t i = 0; i < m_vars.size(); ++i) {
-      m_rowIndex[HandleOf(m_vars[i])] = static_cast<int32_t>(i);
+      m_rowIndex.set(HandleOf(m_vars[i]), static_cast<int32_t>(i));
     }
     return;
   }
@@ -663,11 +787,9 @@ void VarListTableModel::applyRowOrder(const std::vector<int32_t>& order) {
   // lies, without a lookup.
   std::vector<int32_t> newRow(static_cast<std::size_t>(n));
   for (int32_t i = 0; i < n; ++i) newRow[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])] = i;
-  for (auto& entry : m_rowIndex) {
-    if (entry.second >= 0 && entry.second < n) {
-      entry.second = newRow[static_cast<std::size_t>(entry.second)];
-    }
-  }
+  m_rowIndex.forEachRow([&newRow, n](int32_t& row) {
+    if (row < n) row = newRow[static_cast<std::size_t>(row)];
+  });
 }
 
 // ---- the stacks

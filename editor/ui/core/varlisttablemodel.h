@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "cellvalue.h"
@@ -22,6 +21,7 @@ namespace dk::gridedit {
 using dk::project::IdkProjectItemChange;
 
 class ProjectNotices;
+struct NumberSortScratch;
 class UndoableAction;
 class VarListTableModel;
 
@@ -83,10 +83,43 @@ class VariableInfo : public PropertyRow {
   std::u16string propertyString(int32_t column) const;
   bool isNull(int32_t column) const;
   CellValue propertyValue(int32_t column) const override;
+  bool propertyTextIs(int32_t column, const std::u16string& text) const override;
 
  private:
   int32_t m_row;
   const VarListTableModel* m_model;
+};
+
+// Variable handles to rows, open-addressed in one array: an entry allocates nothing of its own,
+// and a reorder rewrites every entry's row in one pass over contiguous slots.
+class HandleRowIndex {
+ public:
+  // The handle's row; -1 when it has none.
+  int32_t find(uintptr_t handle) const;
+  // Gives the handle the row (0 or more), as a new entry or over its old row.
+  void set(uintptr_t handle, int32_t row);
+  // Drops every entry; the room stays.
+  void clear();
+  void reserve(std::size_t count);
+  // change(row) for every entry's row, by reference.
+  template <typename Change>
+  void forEachRow(Change&& change) {
+    for (Slot& slot : m_slots) {
+      if (slot.row >= 0) change(slot.row);
+    }
+  }
+
+ private:
+  struct Slot {
+    uintptr_t handle = 0;
+    int32_t row = -1;  // -1: a free slot
+  };
+  std::size_t firstSlot(uintptr_t handle) const;
+  void grow(std::size_t slots);
+
+  std::vector<Slot> m_slots;  // a power of two in size, at most half of it in use
+  std::size_t m_count = 0;
+  int m_shift = 64;
 };
 
 class VarListTableModel : public SimpleItemModel, public ModelSink {
@@ -183,6 +216,10 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   bool storeValue(const ModelIndex& index, CellValue value);
   // A host text as the column's cell value.
   CellValue displayValue(int32_t column, const std::u16string& text) const;
+  // A host text as the column's cell text: the text itself, the column's own true or false
+  // text, or a text built in converted.
+  const std::u16string& convertedText(int32_t column, const std::u16string& text,
+                                      std::u16string& converted) const;
   bool hostWrite(const ModelIndex& index, const CellValue& value);
   void updateGroupCell(int32_t row, int32_t column);
   CellValue groupSummary(int32_t row, int32_t column) const;
@@ -208,7 +245,7 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   // Cell changes are gathered into m_changes only inside setDataRecording.
   bool m_recording = false;
   std::vector<VariableInterface> m_vars;
-  std::unordered_map<uintptr_t, int32_t> m_rowIndex;
+  HandleRowIndex m_rowIndex;
   std::vector<int32_t> m_nonNullCounts;
   // Per column, the row whose cell update (with its dependents and group cell) is under way,
   // -1 for none; m_updatePath lists those columns, outermost first.
@@ -224,6 +261,7 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   std::vector<std::unique_ptr<UndoableAction>> m_undoStack;
   std::vector<std::unique_ptr<UndoableAction>> m_redoStack;
   std::vector<ChangeRecord> m_changes;
+  std::unique_ptr<NumberSortScratch> m_numberSort;
   int32_t m_pathColumn = -1;
   int32_t m_nameColumn = -1;
   std::function<void()> m_close;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -199,18 +200,28 @@ Table& SharedTable() {
 
 size_t HeapInUse() { return mallinfo2().uordblks; }
 
+// Where an iteration of the adding benchmark and of its reference starts: the heap's free pages
+// handed back to the system, so that both write to pages they touch for the first time (the
+// model's freed table would otherwise leave the reference warm pages, and the model's own
+// blocks are fresh in every iteration).
+size_t FreshHeapInUse() {
+  malloc_trim(0);
+  return HeapInUse();
+}
+
 void BM_AddVariables(benchmark::State& state) {
   const auto& texts = HostTexts();
   for (auto _ : state) {
     // Reading the heap's figures walks it: outside the timing.
     state.PauseTiming();
-    const size_t before = HeapInUse();
+    const size_t before = FreshHeapInUse();
     state.ResumeTiming();
-    Table table;
-    benchmark::DoNotOptimize(table.model->rowCount());
+    std::optional<Table> table(std::in_place);
+    benchmark::DoNotOptimize(table->model->rowCount());
     state.PauseTiming();
     state.counters["bytes_per_row"] = double(HeapInUse() - before) / kVariables;
-    table.model.reset();
+    // Freed outside the timing, as the reference's copy is: the model and its host.
+    table.reset();
     state.ResumeTiming();
   }
   (void)texts;
@@ -221,7 +232,7 @@ void BM_CopyTextsIntoVectors(benchmark::State& state) {
   const auto& texts = HostTexts();
   for (auto _ : state) {
     state.PauseTiming();
-    const size_t before = HeapInUse();
+    const size_t before = FreshHeapInUse();
     state.ResumeTiming();
     std::vector<std::vector<std::u16string>> copy;
     copy.reserve(texts.size());

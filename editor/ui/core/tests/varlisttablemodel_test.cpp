@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 
@@ -172,6 +173,7 @@ TEST_F(VarListTableModelTest, SortsWithAStableOrderNanLastAndHexByValue) {
       {kCount, 1, {100, 105, 104, 103, 102, 101}},
       // "0xzz" reads as 0.
       {kPoints, 0, {103, 104, 101, 105, 100, 102}},
+      {kPoints, 1, {102, 100, 105, 101, 103, 104}},
   };
   host.log.clear();
   for (const auto& c : cases) {
@@ -199,6 +201,37 @@ TEST_F(VarListTableModelTest, SortsWithAStableOrderNanLastAndHexByValue) {
   EXPECT_TRUE(listener.only("redo").empty());
   model->undo();
   EXPECT_FALSE(model->canUndo());
+}
+
+TEST_F(VarListTableModelTest, SortsNumbersBySignMagnitudeAndKindOfCell) {
+  // Negative, zero (-0 is 0; an empty text and a null cell read as 0), infinite and extreme
+  // numbers, and cells that hold numbers rather than texts.
+  const CellValue counts[] = {
+      CellValue(u"-2"),    CellValue(u"-0"),  CellValue(u"0"),       CellValue(u"-10.5"),
+      CellValue(u"inf"),   CellValue(u"-inf"), CellValue(u""),       CellValue(),
+      CellValue(int64_t(7)), CellValue(-3.25), CellValue(u"1e308"), CellValue(u"-1e-300"),
+  };
+  const int32_t rows = int32_t(std::size(counts));
+  addRows(rows);
+  for (int32_t row = 0; row < rows; ++row) {
+    ASSERT_TRUE(model->setData(model->index(row, kCount), counts[row], kDisplayRole));
+  }
+  struct Case {
+    int32_t order;
+    std::vector<int32_t> oldRows;
+  } cases[] = {
+      {0, {5, 3, 9, 0, 11, 1, 2, 6, 7, 8, 10, 4}},
+      {1, {4, 10, 8, 1, 2, 6, 7, 11, 0, 9, 3, 5}},
+  };
+  for (const auto& c : cases) {
+    model->sort(kCount, c.order);
+    std::vector<int32_t> oldRows;
+    for (int32_t row = 0; row < rows; ++row) {
+      oldRows.push_back(int32_t(model->variableAt(row).m_variable) - 100);
+    }
+    EXPECT_EQ(oldRows, c.oldRows) << "order " << c.order;
+    model->undo();
+  }
 }
 
 TEST_F(VarListTableModelTest, CommitRefreshesTheVariableItCommitted) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 #include <QAbstractEventDispatcher>
@@ -19,6 +20,9 @@
 namespace dk::gridedit {
 
 namespace {
+
+// The longest sleep of a waiting pass, in multiples of the caller's bound.
+constexpr int kLongestBoundFactor = 8;
 
 // Wakes so far, of every platform object: a thread compares the count with the one it saw when
 // its previous pass ended.
@@ -81,26 +85,38 @@ void QtUiPlatform::processEvents(int maxMs) {
   // A wake reaches the threads listed at that moment; one that came while this thread was
   // between passes (after it last looked at what it waits for) reached no one, so this pass
   // does not sleep. The timer bounds the sleep: a flag set from another thread without a wake
-  // (a deferred event done on the GUI thread) is seen at the latest after maxMs.
+  // (a deferred event done on the GUI thread) is seen when it expires. A pass that follows at
+  // once on one that ended by its bound alone belongs to a wait that goes on: its bound
+  // doubles, up to kLongestBoundFactor times maxMs, so that a long wait costs little; host
+  // completions and posted work still end it at once through their wake.
   thread_local std::uint64_t wakesSeen = 0;
+  thread_local int idlePasses = 0;
+  thread_local std::chrono::steady_clock::time_point lastPassEnd;
+  if (std::chrono::steady_clock::now() - lastPassEnd > std::chrono::milliseconds(maxMs)) idlePasses = 0;
   bool woken = false;
   {
     std::lock_guard<std::mutex> guard(m_waitersLock);
     woken = gWakes.load() != wakesSeen;
     if (!woken) m_waiters.push_back(dispatcher);
   }
+  bool boundReached = false;
   if (woken) {
     loop.processEvents(QEventLoop::AllEvents);
   } else {
     QTimer bound;
     bound.setSingleShot(true);
     bound.setTimerType(Qt::PreciseTimer);
-    bound.start(maxMs);
+    QObject::connect(&bound, &QTimer::timeout, [&boundReached] { boundReached = true; });
+    bound.start(maxMs * std::min(1 << idlePasses, kLongestBoundFactor));
     loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
-  std::lock_guard<std::mutex> guard(m_waitersLock);
-  if (!woken) m_waiters.erase(std::find(m_waiters.begin(), m_waiters.end(), dispatcher));
-  wakesSeen = gWakes.load();
+  {
+    std::lock_guard<std::mutex> guard(m_waitersLock);
+    if (!woken) m_waiters.erase(std::find(m_waiters.begin(), m_waiters.end(), dispatcher));
+    wakesSeen = gWakes.load();
+  }
+  idlePasses = boundReached ? std::min(idlePasses + 1, 30) : 0;
+  lastPassEnd = std::chrono::steady_clock::now();
 }
 
 void QtUiPlatform::wakeWaiters() {

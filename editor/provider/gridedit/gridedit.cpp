@@ -209,7 +209,14 @@ HRESULT Gridedit::DetachProject(IdkProject* project) {
   return S_OK;
 }
 
-Gridedit::~Gridedit() {
+Gridedit::~Gridedit() { detachAll(); }
+
+void Gridedit::finalRelease() {
+  pz::CpzProvider::finalRelease();
+  detachAll();
+}
+
+void Gridedit::detachAll() {
   // No other reference exists any more, so no attach or detach runs meanwhile.
   while (!attachments_.empty()) {
     detach(attachments_.back());

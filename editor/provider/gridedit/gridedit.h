@@ -51,6 +51,10 @@ class Gridedit : public pz::CpzProvider, public IdkProjectProvider, public Proje
   // Detaches every project still attached, so that the editor keeps no pointer to a freed
   // provider.
   ~Gridedit() override;
+  // The final release: besides the framework's part, the projects still attached are detached
+  // before the teardown begins, so that the editor never asks a provider that is partly torn
+  // down.
+  void finalRelease();
 
   // Provider hooks.
   void fillStringTable() override;
@@ -95,6 +99,8 @@ class Gridedit : public pz::CpzProvider, public IdkProjectProvider, public Proje
   // Unregisters the attachment's observer and leaves the editor's list of providers; the
   // editors drop the project's rows.
   void detach(Attachment& attachment);
+  // Detaches every attachment, last first. Only while no other reference exists.
+  void detachAll();
 
   ReadyFlag ready_{true};
   mutable std::mutex attachLock_;

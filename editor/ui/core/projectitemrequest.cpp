@@ -29,6 +29,12 @@ void ReleaseIf(I*& p) {
   p = nullptr;
 }
 
+// Under the state's lock: the request no longer waits, and its thread's pass ends now.
+void EndWait(RequestState& state) {
+  state.pending = false;
+  if (state.waiter) state.waiter->wakeWaiters();
+}
+
 }  // namespace
 
 RequestState::~RequestState() {
@@ -97,10 +103,13 @@ bool ProjectItemRequest::dispatch(RequestKind kind) {
 void ProjectItemRequest::wait() {
   std::unique_lock<std::mutex> guard(m_state->lock);
   while (m_state->pending) {
+    UiPlatform& platform = Ui();
+    m_state->waiter = &platform;
     guard.unlock();
-    Ui().processEvents(1);
+    platform.processEvents(1);
     guard.lock();
   }
+  m_state->waiter = nullptr;
 }
 
 bool ProjectItemRequest::dispatchAndWait(RequestKind kind) {
@@ -230,7 +239,7 @@ void ProjectItemRequest::complete(RequestState& state, RequestKind kind, IdkProj
 
 void ProjectItemRequest::finish(RequestState& state) {
   std::lock_guard<std::mutex> guard(state.lock);
-  state.pending = false;
+  EndWait(state);
 }
 
 ProjectItemCallback::ProjectItemCallback(std::shared_ptr<RequestState> state, RequestKind kind)
@@ -246,7 +255,7 @@ ProjectItemCallback::~ProjectItemCallback() {
   m_state->closed = true;
   m_state->result = E_FAIL;
   m_state->commitResult = false;
-  m_state->pending = false;
+  EndWait(*m_state);
 }
 
 int32_t ProjectItemCallback::liveCount() { return gLiveCallbacks.load(); }

@@ -21,6 +21,7 @@ using dk::project::IdkVariableObject;
 using dk::project::ProjectItemInfo;
 
 class ProjectsInterface;
+class UiPlatform;
 
 enum class RequestKind : int32_t {
   kGetInfo = 0,
@@ -40,6 +41,9 @@ struct RequestState {
   // Set by the first completion, a dropped callback or the request's end: later completions
   // are ignored.
   bool closed = false;
+  // The platform whose pass the request's thread is in while it waits, else null. A
+  // completion wakes it under the lock, so one that comes after the wait never reaches it.
+  UiPlatform* waiter = nullptr;
 
   IdkProjectItem* item = nullptr;  // the request's item, for the liveness test
   ProjectsInterface* adapter = nullptr;
@@ -80,7 +84,8 @@ class ProjectItemRequest {
   // Hands the operation to the host; false when there is no project or dispatcher, or the
   // host refuses.
   bool dispatch(RequestKind kind);
-  // Serves the calling thread's events in passes of at most 1 ms until the completion ran.
+  // Serves the calling thread's events in passes of at most 1 ms until the completion ran;
+  // the completion (or the callback's drop) ends the pass it comes in.
   void wait();
 
   // The operations as they run on an item, directly or in a completion.

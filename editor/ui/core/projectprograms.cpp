@@ -77,9 +77,8 @@ void ComHostProgram::setBytes(int32_t terminal, const Bytes& bytes) {
 void ComHostProgram::run(void* ownerWindow) { m_program->Run(1, ownerWindow); }
 
 std::unique_ptr<HostProgram> ProjectProgramSource::open(const std::u16string& path) {
-  std::vector<ProjectProvider*> providers = m_adapter->providers();
-  if (providers.empty()) return nullptr;
-  CkvComPtr<IUnknown> site = providers.front()->hostSite();
+  // The site, not the provider, is used from here on: a provider may be released meanwhile.
+  CkvComPtr<IUnknown> site = m_adapter->firstProviderSite();
   if (!site) return nullptr;
   CkvComPtr<IdkServiceProvider> services;
   if (Failed(site->QueryInterface(dk::project::IID_IdkServiceProvider, services.ReceiveVoid())) ||

@@ -154,6 +154,12 @@ std::vector<ProjectProvider*> ProjectsInterface::providers() const {
   return m_providers;
 }
 
+dk::com::CkvComPtr<dk::com::IUnknown> ProjectsInterface::firstProviderSite() const {
+  std::lock_guard<std::mutex> guard(m_registryLock);
+  if (m_providers.empty()) return {};
+  return m_providers.front()->hostSite();
+}
+
 void ProjectsInterface::removeProject(ProjectProvider* provider, IdkProjectItem* projectItem) {
   {
     std::lock_guard<std::mutex> guard(m_registryLock);

@@ -54,6 +54,10 @@ class ProjectsInterface : public PropertyHost {
   // Forgets the provider's last entry and has every model drop the project's rows.
   void removeProject(ProjectProvider* provider, IdkProjectItem* projectItem);
   std::vector<ProjectProvider*> providers() const;
+  // The host site of the first attached project's provider, with a reference for the caller;
+  // null when there is none. The provider is asked under the list's lock: a provider leaves
+  // the list before its teardown begins, so one still listed is whole while it answers.
+  dk::com::CkvComPtr<dk::com::IUnknown> firstProviderSite() const;
 
   // The Qt thread host, kept while editor windows exist: each window adds one reference and
   // gives it back when it goes.

@@ -31,6 +31,9 @@ class UiPlatform {
   virtual void processEvents(int maxMs) = 0;
   // Queues work for the GUI thread; it runs there in posting order.
   virtual void postToGuiThread(std::function<void()> work) = 0;
+  // Ends the passes that threads sleep in, from any thread: something those threads wait for
+  // (a host completion) has happened. Passes without a toolkit are short and need no wake.
+  virtual void wakeWaiters() {}
   virtual bool isGuiThread() const = 0;
 
   // Qt's warning output.

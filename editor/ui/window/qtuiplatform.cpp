@@ -1,7 +1,9 @@
 #include "qtuiplatform.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -21,6 +23,10 @@ namespace {
 
 // The longest sleep of a waiting pass, in multiples of the caller's bound.
 constexpr int kLongestBoundFactor = 8;
+
+// Wakes so far, of every platform object: a thread compares the count with the one it saw when
+// its previous pass ended.
+std::atomic<std::uint64_t> gWakes{0};
 
 class DialogProgress : public ProgressSession {
  public:
@@ -49,6 +55,7 @@ class WorkReceiver : public QObject {
   void customEvent(QEvent* event) override {
     if (auto* work = dynamic_cast<PostedWorkEvent*>(event)) {
       work->run();
+      // Work that ran may have ended a waiting thread's wait.
       m_platform.wakeWaiters();
       return;
     }
@@ -75,29 +82,38 @@ void QtUiPlatform::processEvents(int maxMs) {
     loop.processEvents(QEventLoop::AllEvents);
     return;
   }
-  // A completion that sets the caller's flag from another thread without posting anything
-  // wakes no one: a timer bounds the sleep. Work that runs while this thread is not yet listed
-  // wakes no one either; its wake-up comes by the bound as well. A pass that follows at once
-  // on one that ended by its bound alone belongs to a wait that goes on: its bound doubles,
-  // up to kLongestBoundFactor times maxMs, so that a long wait wakes seldom.
+  // A wake reaches the threads listed at that moment; one that came while this thread was
+  // between passes (after it last looked at what it waits for) reached no one, so this pass
+  // does not sleep. The timer bounds the sleep: a flag set from another thread without a wake
+  // (a deferred event done on the GUI thread) is seen when it expires. A pass that follows at
+  // once on one that ended by its bound alone belongs to a wait that goes on: its bound
+  // doubles, up to kLongestBoundFactor times maxMs, so that a long wait costs little; host
+  // completions and posted work still end it at once through their wake.
+  thread_local std::uint64_t wakesSeen = 0;
   thread_local int idlePasses = 0;
   thread_local std::chrono::steady_clock::time_point lastPassEnd;
-  const auto start = std::chrono::steady_clock::now();
-  if (start - lastPassEnd > std::chrono::milliseconds(maxMs)) idlePasses = 0;
+  if (std::chrono::steady_clock::now() - lastPassEnd > std::chrono::milliseconds(maxMs)) idlePasses = 0;
+  bool woken = false;
   {
     std::lock_guard<std::mutex> guard(m_waitersLock);
-    m_waiters.push_back(dispatcher);
+    woken = gWakes.load() != wakesSeen;
+    if (!woken) m_waiters.push_back(dispatcher);
   }
   bool boundReached = false;
-  QTimer bound;
-  bound.setSingleShot(true);
-  bound.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&bound, &QTimer::timeout, [&boundReached] { boundReached = true; });
-  bound.start(maxMs * std::min(1 << idlePasses, kLongestBoundFactor));
-  loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  if (woken) {
+    loop.processEvents(QEventLoop::AllEvents);
+  } else {
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&bound, &QTimer::timeout, [&boundReached] { boundReached = true; });
+    bound.start(maxMs * std::min(1 << idlePasses, kLongestBoundFactor));
+    loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
   {
     std::lock_guard<std::mutex> guard(m_waitersLock);
-    m_waiters.erase(std::find(m_waiters.begin(), m_waiters.end(), dispatcher));
+    if (!woken) m_waiters.erase(std::find(m_waiters.begin(), m_waiters.end(), dispatcher));
+    wakesSeen = gWakes.load();
   }
   idlePasses = boundReached ? std::min(idlePasses + 1, 30) : 0;
   lastPassEnd = std::chrono::steady_clock::now();
@@ -105,6 +121,7 @@ void QtUiPlatform::processEvents(int maxMs) {
 
 void QtUiPlatform::wakeWaiters() {
   std::lock_guard<std::mutex> guard(m_waitersLock);
+  ++gWakes;
   for (QAbstractEventDispatcher* waiter : m_waiters) waiter->wakeUp();
 }
 

@@ -43,10 +43,13 @@ class QtUiPlatform : public UiPlatform {
   QtUiPlatform& operator=(const QtUiPlatform&) = delete;
 
   // Sleeps in the calling thread's event dispatcher until an event of that thread arrives,
-  // posted work has run on the GUI thread (which may end the caller's wait), or maxMs have
-  // passed; then processes what is pending.
+  // posted work has run on the GUI thread or a waiter is woken (either may end the caller's
+  // wait), or maxMs have passed; then processes what is pending. A wake that came since the
+  // thread's previous pass ended lets the pass process without sleeping.
   void processEvents(int maxMs) override;
   void postToGuiThread(std::function<void()> work) override;
+  // Wakes every thread sleeping in a pass.
+  void wakeWaiters() override;
   bool isGuiThread() const override;
   void warning(const std::string& text) override;
   void checkFailed(const std::string& text) override;
@@ -67,10 +70,6 @@ class QtUiPlatform : public UiPlatform {
   void setCheckReporter(CheckReporter reporter);
 
  private:
-  friend class WorkReceiver;
-  // Wakes every thread sleeping in a pass: work that ran may have ended its wait.
-  void wakeWaiters();
-
   QObject* m_receiver;
   std::mutex m_lock;
   // The dispatchers of the threads sleeping in a pass, once per pass.

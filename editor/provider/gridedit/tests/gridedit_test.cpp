@@ -292,7 +292,8 @@ TEST_F(ProviderTest, EachAttachedProjectKeepsItsObserverUntilItsDetach) {
 
 TEST_F(ProviderTest, ProviderDestroyedWhileAttachedLeavesTheEditorAndItsProjects) {
   // The adapter keeps plain provider pointers: one left behind would be asked for its site by
-  // the next host-program run after the provider is freed.
+  // the next host-program run after the provider is freed. A program run on another thread
+  // asks the provider while it is listed, so the provider must leave the list while whole.
   TestItem firstItem(100);
   auto* first = new TestProject(&firstItem);
   auto* second = new TestProject;  // answers no project item
@@ -313,6 +314,7 @@ TEST_F(ProviderTest, ProviderDestroyedWhileAttachedLeavesTheEditorAndItsProjects
   EXPECT_TRUE(second->observers.empty());
   EXPECT_EQ((std::vector<IdkProjectItem*>{&firstItem, nullptr, &firstItem}),
             editor.removedProjects);
+  EXPECT_EQ(std::vector<bool>(3, true), editor.wholeAtRemoval);
   EXPECT_EQ(1u, first->count());
   EXPECT_EQ(1u, second->count());
   first->release();

@@ -273,6 +273,8 @@ class RecordingEditor : public EditorSeam {
   }
   void removeProject(ProjectProvider* provider, IdkProjectItem* projectItem) override {
     std::lock_guard<std::mutex> hold(lock);
+    // Once the teardown of the provider object has begun, it is no longer the created object.
+    wholeAtRemoval.push_back(dynamic_cast<pz::CKVComObject<Gridedit>*>(provider) != nullptr);
     for (auto it = providers.rbegin(); it != providers.rend(); ++it) {
       if (*it == provider) {
         providers.erase(std::next(it).base());
@@ -318,6 +320,7 @@ class RecordingEditor : public EditorSeam {
   std::vector<OpenRequest> pending;
   std::vector<ProjectProvider*> providers;
   std::vector<IdkProjectItem*> removedProjects;
+  std::vector<bool> wholeAtRemoval;
   struct Change {
     std::vector<IdkProjectItem*> items, deleted;
     std::vector<IdkProjectItemChange*> changes;

@@ -7,12 +7,16 @@
 #include <QEventLoop>
 #include <QObject>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "diagnostics/debugoutput.h"
+#include "projectitemrequest.h"
+#include "projectwindow/projectwindow.h"
 #include "qtuiplatform.h"
 
 using dk::gridedit::InstallQtUiPlatform;
@@ -100,6 +104,61 @@ TEST(QtUiPlatform, WaitingPassesSleepUntilPostedWorkHasRun) {
     EXPECT_TRUE(slept);
     EXPECT_LT(passes, kManyPasses);
   }
+}
+
+// A host completion comes on the host's thread and posts nothing: it wakes the waiting thread
+// itself, so the pass it comes in ends with it. The passes here are bounded far beyond the
+// completion; a timer of the waiting thread ends a pass that the completion left asleep.
+TEST(QtUiPlatform, AHostCompletionEndsTheWaitingPass) {
+  class LongPasses : public QtUiPlatform {
+   public:
+    void processEvents(int) override { QtUiPlatform::processEvents(10 * 60 * 1000); }
+  };
+  constexpr int kRescueMs = 20000;
+  struct Case {
+    const char* name;
+    bool waiterIsGui;
+    int32_t completionDelayMs;
+  } const kCases[] = {{"GUI thread, completion at once", true, 0},
+                      {"GUI thread, late completion", true, 30},
+                      {"host thread, completion at once", false, 0},
+                      {"host thread, late completion", false, 30}};
+  dk::project::standin::ProjectWindow window;
+  auto* project = window.addProject(u"P");
+  project->setMustDispatch(true);
+  auto* item = project->item()->add(dk::project::standin::ItemKind::kVariable, u"V");
+  auto platform = std::make_unique<LongPasses>();
+  dk::gridedit::SetUiPlatform(platform.get());
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    project->setCompletionDelayMs(c.completionDelayMs);
+    std::atomic<bool> rescued{false};
+    dk::com::HRESULT hr = dk::com::E_FAIL;
+    auto wait = [&] {
+      QTimer rescue;
+      rescue.setSingleShot(true);
+      QObject::connect(&rescue, &QTimer::timeout, [&] { rescued = true; });
+      rescue.start(kRescueMs);
+      dk::gridedit::ProjectItemRequest request(item->asItem());
+      dk::com::BSTR name = nullptr;
+      hr = request.getName(&name);
+      dk::com::SysFreeString(name);
+    };
+    if (c.waiterIsGui) {
+      wait();
+    } else {
+      QThread* host = QThread::create(wait);
+      host->start();
+      host->wait();
+      delete host;
+    }
+    EXPECT_EQ(hr, dk::com::S_OK);
+    EXPECT_FALSE(rescued);
+  }
+  dk::gridedit::SetUiPlatform(&InstallQtUiPlatform());
+  project->drain();
+  platform.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // its work receiver
 }
 
 TEST(QtUiPlatform, OtherEventsOfTheSameTypeAreNotTakenForWork) {

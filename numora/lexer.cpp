@@ -18,7 +18,7 @@ bool IsLineEnd(int c) { return c == '\n' || c == '\r'; }
 bool InVocabulary(int c) { return c >= 3 && c <= 255; }
 
 constexpr struct {
-  const char* text;
+  std::string_view text;
   int32 type;
 } kKeywords[] = {
     {"for", FOR},         {"if", IF},         {"switch", SWITCH},     {"while", WHILE},
@@ -27,7 +27,24 @@ constexpr struct {
     {"catch", CATCH},     {"continue", CONTINUE}, {"return", RETURN},
 };
 
+// The literal table's type for an identifier's text: a keyword's, or IDENTIFIER.
+int32 IdentifierType(std::string_view text) {
+  if (text.size() < 2 || text.size() > 9) return IDENTIFIER;
+  for (const auto& k : kKeywords)
+    if (text == k.text) return k.type;
+  return IDENTIFIER;
+}
+
 }  // namespace
+
+NumoraToken::NumoraToken(ParseArena* arena, int type, std::string_view tokenText, int tokenLine,
+                         int tokenColumn)
+    : arena_(arena) {
+  Token::setType(type);
+  text.assign(tokenText.data(), tokenText.size());
+  line = tokenLine;
+  col = tokenColumn;
+}
 
 void NumoraToken::operator delete(NumoraToken* token, std::destroying_delete_t) {
   DeleteFromArena(token, token->arena_);
@@ -35,35 +52,47 @@ void NumoraToken::operator delete(NumoraToken* token, std::destroying_delete_t) 
 
 antlr::RefToken NumoraToken::Make() { return antlr::RefToken(NewInCurrentArena<NumoraToken>()); }
 
-NumoraLexer::NumoraLexer(antlr::InputBuffer* input, std::ostream& errors)
-    : antlr::CharScanner(input, true), errors_(errors) {
-  for (const auto& k : kKeywords) literals[k.text] = k.type;
+NumoraLexer::NumoraLexer(ScriptInput* input, std::ostream& errors)
+    : antlr::CharScanner(input, true),
+      input_(*input),
+      state_(*inputState.get()),
+      arena_(ParseArena::Current()),
+      errors_(errors) {
+  for (const auto& k : kKeywords) literals[std::string(k.text)] = k.type;
   setTokenObjectFactory(&NumoraToken::Make);
 }
 
 antlr::RefToken NumoraLexer::nextToken() {
   for (;;) {
-    resetText();
-    inputState->tokenStartLine = inputState->line;
-    inputState->tokenStartColumn = inputState->column;
-    const unsigned start = mark();
+    state_.tokenStartLine = state_.line;
+    state_.tokenStartColumn = state_.column;
+    const size_t start = input_.Position();
     try {
       int32 type = ScanToken();
-      inputState->getInput().commit();
-      // Only an identifier's text can be a keyword.
-      if (type == IDENTIFIER) type = testLiteralsTable(type);
-      _returnToken = makeToken(type);
-      _returnToken->setText(text);
+      std::string_view matched = input_.Since(start);
+      NumoraToken* token;
+      if (type == ELLIPSIS) {
+        // The blanks and tabs after the three full stops are not part of the text.
+        std::string_view rest = input_.Since(ellipsisResume_);
+        token = NewInArena<NumoraToken>(arena_, type, matched.substr(0, 3), state_.tokenStartLine,
+                                        state_.tokenStartColumn);
+        token->AppendText(rest);
+      } else {
+        // Only an identifier's text can be a keyword.
+        if (type == IDENTIFIER) type = IdentifierType(matched);
+        token = NewInArena<NumoraToken>(arena_, type, matched, state_.tokenStartLine,
+                                        state_.tokenStartColumn);
+      }
+      _returnToken = antlr::RefToken(token);
       return _returnToken;
     } catch (antlr::NoViableAltForCharException& e) {
       // An unexpected first character, already consumed: it and the next one are lost.
-      inputState->getInput().commit();
       ReportUnexpected(e);
     } catch (antlr::RecognitionException&) {
       // A rule that failed after it began: its first character is the unexpected one.
-      rewind(start);
-      inputState->line = inputState->tokenStartLine;
-      inputState->column = inputState->tokenStartColumn;
+      input_.Seek(start);
+      state_.line = state_.tokenStartLine;
+      state_.column = state_.tokenStartColumn;
       antlr::NoViableAltForCharException e(LA(1), getFilename(), getLine(), getColumn());
       consume();
       ReportUnexpected(e);
@@ -258,9 +287,8 @@ void NumoraLexer::Ellipsis() {
   consume();
   consume();
   consume();
-  const size_t kept = text.size();
   while (LA(1) == ' ' || LA(1) == '\t') consume();
-  text.erase(kept);
+  ellipsisResume_ = input_.Position();
   if (LA(1) == '%') Comment();
   if (!IsLineEnd(LA(1))) Fail();
   Newline();

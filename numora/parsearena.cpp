@@ -1,7 +1,12 @@
 // ParseArena: bump allocation from geometrically growing blocks, free lists by size class.
 #include "parsearena.h"
 
+#include <cstdint>
 #include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -21,12 +26,46 @@ thread_local ParseArena* tCurrentArena = nullptr;
 
 constexpr size_t RoundUp(size_t bytes, size_t grain) { return (bytes + grain - 1) / grain * grain; }
 
+#if defined(__linux__)
+// A large block on huge pages where the system has them: a parse writes every byte of its
+// blocks once, and one fault per 2 MiB instead of one per 4 KiB is most of what that costs.
+constexpr size_t kHugePage = size_t{2} << 20;
+
+char* NewBlock(size_t size) {
+  if (size % kHugePage != 0) return static_cast<char*>(::operator new(size));
+  // Mapped with room to start on a huge page boundary; the rest is given back.
+  void* mapped = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+  const uintptr_t aligned = (start + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
+  if (aligned > start) munmap(mapped, aligned - start);
+  if (const size_t tail = start + kHugePage - aligned) {
+    munmap(reinterpret_cast<void*>(aligned + size), tail);
+  }
+  char* block = reinterpret_cast<char*>(aligned);
+  madvise(block, size, MADV_HUGEPAGE);  // only advice: without huge pages the block still serves
+  return block;
+}
+
+void DeleteBlock(char* block, size_t size) {
+  if (size % kHugePage != 0) {
+    ::operator delete(block);
+  } else {
+    munmap(block, size);
+  }
+}
+#else
+char* NewBlock(size_t size) { return static_cast<char*>(::operator new(size)); }
+void DeleteBlock(char* block, size_t) { ::operator delete(block); }
+#endif
+
 }  // namespace
 
 ParseArena::~ParseArena() {
   for (const Block& block : blocks_) {
     NUMORA_UNPOISON(block.start, block.size);
-    ::operator delete(block.start);
+    DeleteBlock(block.start, block.size);
   }
 }
 
@@ -48,7 +87,7 @@ void* ParseArena::Carve(size_t rounded) {
     // Each block doubles the last, up to kLargestBlock: few heap requests for a parse of any
     // size, and little unused room for a small one. The rest of the old block is given up.
     blocks_.reserve(blocks_.size() + 1);
-    char* block = static_cast<char*>(::operator new(nextBlock_));
+    char* block = NewBlock(nextBlock_);
     blocks_.push_back({block, nextBlock_});
     NUMORA_POISON(block, nextBlock_);
     cursor_ = block;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace numora {
@@ -64,13 +65,18 @@ class ParseArena {
   size_t nextBlock_ = kFirstBlock;
 };
 
+// A new T(arena, args...) in `arena`, or T(nullptr, args...) from the heap when it is null.
+template <class T, class... Args>
+T* NewInArena(ParseArena* arena, Args&&... args) {
+  static_assert(alignof(T) <= alignof(void*), "the parse arena aligns for pointers");
+  if (!arena) return new T(nullptr, std::forward<Args>(args)...);
+  return new (arena->Allocate(sizeof(T))) T(arena, std::forward<Args>(args)...);
+}
+
 // A new T(arena) in the current arena of the thread, or T(nullptr) from the heap without one.
 template <class T>
 T* NewInCurrentArena() {
-  static_assert(alignof(T) <= alignof(void*), "the parse arena aligns for pointers");
-  ParseArena* arena = ParseArena::Current();
-  if (!arena) return new T(nullptr);
-  return new (arena->Allocate(sizeof(T))) T(arena);
+  return NewInArena<T>(ParseArena::Current());
 }
 
 // For a destroying operator delete: destroys the object and returns its memory to the arena

@@ -184,9 +184,14 @@ void NumoraParser::openBracket() {
   returnAST = bracket;
 }
 
+bool NumoraParser::SeparatorsBeforeClose() {
+  while (LA(1) == COMMA || LA(1) == NEWLINE) match(LA(1));
+  return LA(1) == RBRACKET;
+}
+
 void NumoraParser::closeBracket() {
   returnAST = antlr::RefAST();
-  while (LA(1) == COMMA || LA(1) == NEWLINE) match(LA(1));
+  SeparatorsBeforeClose();
   antlr::RefAST bracket = Node(LT(1));
   match(RBRACKET);
   returnAST = bracket;

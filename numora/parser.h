@@ -195,6 +195,11 @@ class NumoraParser : public antlr::LLkParser {
   // #(nodes...) into the tree under construction.
   void Link(antlr::ASTPair& tree, std::initializer_list<antlr::RefAST> nodes);
 
+  // An operand of one token followed by a token that ends every level of an expression (a
+  // separator, a closing bracket or the end): the expression's tree, made without descending
+  // through the levels, which would only hand the operand's tree up. False, with nothing
+  // consumed, for any other input.
+  bool SingleTokenOperand();
   void Argument();
   void BinaryLevel(void (NumoraParser::*operand)(), bool (*isOperator)(int, int));
   void CallReference(bool multiOutput);
@@ -202,6 +207,11 @@ class NumoraParser : public antlr::LLkParser {
   void Terminators();
   // The guess "( argument closing": false when the argument is not followed by `closing`.
   bool ArgumentTrial(int closing);
+  // "( argument , argument ... )" with each argument added to `tree`; false, before the
+  // closing parenthesis, when the first argument is not followed by a comma.
+  bool Arguments(antlr::ASTPair& tree);
+  // closeBracket's separators; whether the "]" follows them (not yet matched).
+  bool SeparatorsBeforeClose();
   void KeywordBody(antlr::ASTPair& tree);
   void BranchingStatement(int32 keyword, bool headBody, int32 branch, int32 fallback);
   void CommandInputs(bool leadingString);

@@ -27,8 +27,31 @@ bool RowEnd(int t) { return t == SEMICOLON || t == COMMA || t == NEWLINE || t ==
 
 }  // namespace
 
+bool NumoraParser::SingleTokenOperand() {
+  const int la1 = LA(1);
+  if (la1 != IDENTIFIER && la1 != NUMBER && la1 != STRING) return false;
+  switch (LA(2)) {
+    case EOF_:
+    case SEMICOLON:
+    case COMMA:
+    case NEWLINE:
+    case RPAREN:
+    case RBRACKET: break;
+    default: return false;
+  }
+  if (la1 == IDENTIFIER) {
+    functionReference();
+  } else {
+    constant();
+  }
+  // The levels look two tokens past their operand: so the lexer reads as far as it would.
+  LA(2);
+  return true;
+}
+
 void NumoraParser::expression() {
   NestingGuard nested(*this);
+  if (SingleTokenOperand()) return;
   if (!guessing()) {
     orExpression();
     return;
@@ -57,15 +80,17 @@ void NumoraParser::expression() {
 
 void NumoraParser::BinaryLevel(void (NumoraParser::*operand)(), bool (*isOperator)(int, int)) {
   returnAST = antlr::RefAST();
-  antlr::ASTPair tree;
   (this->*operand)();
+  // Without an operator the level's tree is its operand's, already in returnAST.
+  if (!isOperator(LA(1), LA(2))) return;
+  antlr::ASTPair tree;
   Add(tree, returnAST);
-  while (isOperator(LA(1), LA(2))) {
+  do {
     MakeRoot(tree, Node(LT(1)));
     match(LA(1));
     (this->*operand)();
     Add(tree, returnAST);
-  }
+  } while (isOperator(LA(1), LA(2)));
   returnAST = tree.root;
 }
 
@@ -94,28 +119,28 @@ void NumoraParser::powerExpression() {
 
 void NumoraParser::rangeExpression() {
   returnAST = antlr::RefAST();
+  additiveExpression();
+  if (LA(1) != COLON) {
+    if (!In(expressionFollow, LA(1))) NoViable();
+    return;  // the operand's tree, already in returnAST
+  }
   antlr::ASTPair tree;
+  Add(tree, returnAST);
+  antlr::RefToken colon = LT(1);
+  match(COLON);
+  antlr::RefAST range = Node(RANGE, "[RANGE]");
   additiveExpression();
   Add(tree, returnAST);
   if (LA(1) == COLON) {
-    antlr::RefToken colon = LT(1);
     match(COLON);
-    antlr::RefAST range = Node(RANGE, "[RANGE]");
     additiveExpression();
     Add(tree, returnAST);
-    if (LA(1) == COLON) {
-      match(COLON);
-      additiveExpression();
-      Add(tree, returnAST);
-    } else if (!In(expressionFollow, LA(1))) {
-      NoViable();
-    }
-    if (!guessing()) {
-      AsQvon(range)->setLine(colon->getLine());
-      Wrap(tree, range);
-    }
   } else if (!In(expressionFollow, LA(1))) {
     NoViable();
+  }
+  if (!guessing()) {
+    AsQvon(range)->setLine(colon->getLine());
+    Wrap(tree, range);
   }
   returnAST = tree.root;
 }
@@ -125,10 +150,11 @@ void NumoraParser::unaryExpression() {
   antlr::ASTPair tree;
   const int la1 = LA(1);
   const int la2 = LA(2);
-  // The guesses here look at two tokens only, which LA(1) and LA(2) answer exactly.
+  // The guesses here look at two tokens only, which LA(1) and LA(2) answer exactly. Where the
+  // power expression is all, its tree is the result, already in returnAST.
   if (In(powerStart, la1) && In(anyButAssign, la2) && la1 == MINUS && la2 == NUMBER) {
     powerExpression();
-    Add(tree, returnAST);
+    return;
   } else if (la1 == MINUS && In(powerStart, la2) && la2 != NUMBER) {
     antlr::RefAST times = Node(OPERATOR, "*");
     antlr::RefAST minusOne = Node(CONSTANT, "-1");
@@ -148,7 +174,7 @@ void NumoraParser::unaryExpression() {
     Add(tree, returnAST);
   } else if (In(powerStart, la1) && In(anyButAssign, la2)) {
     powerExpression();
-    Add(tree, returnAST);
+    return;
   } else {
     NoViable();
   }
@@ -167,6 +193,8 @@ void NumoraParser::postfixExpression() {
     case LBRACKET: matrix(); break;
     default: NoViable();
   }
+  // Without a transpose the operand's tree is the result, already in returnAST.
+  if (LA(1) != TRANS && LA(1) != CONJTRANS) return;
   Add(tree, returnAST);
   while (LA(1) == TRANS || LA(1) == CONJTRANS) {
     antlr::RefToken op = LT(1);
@@ -299,21 +327,26 @@ void NumoraParser::singleArgument() {
   returnAST = argument;
 }
 
-void NumoraParser::argumentList() {
-  returnAST = antlr::RefAST();
-  antlr::ASTPair tree;
-  antlr::RefToken open = LT(1);
+bool NumoraParser::Arguments(antlr::ASTPair& tree) {
   match(LPAREN);
-  antlr::RefAST list = Node(EXPR_LIST, "[EXPR_LST]");
   Argument();
   Add(tree, returnAST);
-  if (LA(1) != COMMA) NoViable();
+  if (LA(1) != COMMA) return false;
   while (LA(1) == COMMA) {
     match(COMMA);
     Argument();
     Add(tree, returnAST);
   }
   match(RPAREN);
+  return true;
+}
+
+void NumoraParser::argumentList() {
+  returnAST = antlr::RefAST();
+  antlr::ASTPair tree;
+  antlr::RefToken open = LT(1);
+  antlr::RefAST list = Node(EXPR_LIST, "[EXPR_LST]");
+  if (!Arguments(tree)) NoViable();
   if (!guessing()) {
     AsQvon(list)->setLine(open->getLine());
     Wrap(tree, list);

@@ -205,7 +205,8 @@ void NumoraParser::statement() {
       const bool assignLookahead = la1 == IDENTIFIER && (la2 == ASSIGN || la2 == LPAREN);
       const bool bracketLookahead =
           la1 == LBRACKET && (la2 == IDENTIFIER || la2 == COMMA || la2 == NEWLINE);
-      // Each guess ends with the "=" it needs, tested rather than matched (see Guess).
+      // Each guess ends with the "=" it needs, tested rather than matched, and answers false
+      // where a test of the next token already tells that a match would fail (see Guess).
       if (assignLookahead && Guess(kStatementAssign, [this] {
             match(IDENTIFIER);
             if (LA(1) == LPAREN) singleArgument();
@@ -214,14 +215,15 @@ void NumoraParser::statement() {
         assignment();
       } else if (assignLookahead && Guess(kStatementAssignList, [this] {
                    match(IDENTIFIER);
-                   if (LA(1) == LPAREN) argumentList();
-                   return LA(1) == ASSIGN;
+                   antlr::ASTPair unused;
+                   return (LA(1) != LPAREN || Arguments(unused)) && LA(1) == ASSIGN;
                  })) {
         assignment();
       } else if (bracketLookahead && Guess(kStatementBracketed, [this] {
                    openBracket();
                    assignmentTarget();
-                   closeBracket();
+                   if (!SeparatorsBeforeClose()) return false;
+                   match(RBRACKET);
                    return LA(1) == ASSIGN;
                  })) {
         bracketedAssignment();

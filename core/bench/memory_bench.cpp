@@ -1,11 +1,108 @@
 // Data-zone handles and pointers against malloc and free of the same sizes.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "memory/memory.h"
 
 namespace {
+
+// Small sizes as a node table's handles have them, one chosen by the handle's index.
+uint32 SmallSize(size_t i) {
+  static constexpr uint32 kSizes[] = {8, 24, 12, 40, 16, 4, 32, 20};
+  return kSizes[i % (sizeof kSizes / sizeof kSizes[0])];
+}
+
+// The next index of a fixed pseudo-random sequence over [0, n).
+size_t NextVictim(uint64_t* seed, size_t n) {
+  *seed = *seed * 6364136223846793005u + 1442695040888963407u;
+  return static_cast<size_t>((*seed >> 33) % n);
+}
+
+// A parse's node table: n small handles made one after the other and kept, then all disposed
+// in the order made. Items are handles, each made and disposed once.
+void BM_HandleLiveSet(benchmark::State& state) {
+  const auto n = static_cast<size_t>(state.range(0));
+  std::vector<DSHandle> live(n);
+  for (auto _ : state) {
+    for (size_t i = 0; i < n; ++i) live[i] = DSNewHandle(SmallSize(i));
+    benchmark::DoNotOptimize(live.data());
+    for (DSHandle h : live) DSDisposeHandle(h);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
+}
+
+void BM_PtrLiveSet(benchmark::State& state) {
+  const auto n = static_cast<size_t>(state.range(0));
+  std::vector<UPtr> live(n);
+  for (auto _ : state) {
+    for (size_t i = 0; i < n; ++i) live[i] = DSNewPtr(SmallSize(i));
+    benchmark::DoNotOptimize(live.data());
+    for (UPtr p : live) DSDisposePtr(p);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
+}
+
+// The reference: the same sizes from malloc into a master-pointer cell of malloc, as a host
+// without a zone makes its handles.
+void BM_MallocLiveSet(benchmark::State& state) {
+  const auto n = static_cast<size_t>(state.range(0));
+  std::vector<void**> live(n);
+  for (auto _ : state) {
+    for (size_t i = 0; i < n; ++i) {
+      live[i] = static_cast<void**>(std::malloc(sizeof(void*)));
+      *live[i] = std::malloc(SmallSize(i));
+    }
+    benchmark::DoNotOptimize(live.data());
+    for (void** h : live) {
+      std::free(*h);
+      std::free(h);
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
+}
+
+// Among n live handles, one chosen at random is disposed and a new one takes its place. Items
+// are such replacements.
+void BM_HandleChurnInLiveSet(benchmark::State& state) {
+  const auto n = static_cast<size_t>(state.range(0));
+  std::vector<DSHandle> live(n);
+  for (size_t i = 0; i < n; ++i) live[i] = DSNewHandle(SmallSize(i));
+  uint64_t seed = 1;
+  for (auto _ : state) {
+    const size_t i = NextVictim(&seed, n);
+    DSDisposeHandle(live[i]);
+    live[i] = DSNewHandle(SmallSize(i));
+  }
+  for (DSHandle h : live) DSDisposeHandle(h);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
+void BM_MallocChurnInLiveSet(benchmark::State& state) {
+  const auto n = static_cast<size_t>(state.range(0));
+  std::vector<void**> live(n);
+  const auto make = [](size_t i) {
+    auto** h = static_cast<void**>(std::malloc(sizeof(void*)));
+    *h = std::malloc(SmallSize(i));
+    return h;
+  };
+  for (size_t i = 0; i < n; ++i) live[i] = make(i);
+  uint64_t seed = 1;
+  for (auto _ : state) {
+    const size_t i = NextVictim(&seed, n);
+    std::free(*live[i]);
+    std::free(live[i]);
+    live[i] = make(i);
+    benchmark::DoNotOptimize(live[i]);
+  }
+  for (void** h : live) {
+    std::free(*h);
+    std::free(h);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
 
 void BM_DSNewDisposeHandle(benchmark::State& state) {
   const auto size = static_cast<uint32>(state.range(0));
@@ -66,3 +163,8 @@ BENCHMARK(BM_DSNewDisposeHandle)->Arg(64)->Threads(4);
 BENCHMARK(BM_MallocFree)->Arg(64)->Threads(4);
 BENCHMARK(BM_DSSetHandleSize)->Arg(64)->Arg(4096);
 BENCHMARK(BM_Realloc)->Arg(64)->Arg(4096);
+BENCHMARK(BM_HandleLiveSet)->Arg(500000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PtrLiveSet)->Arg(500000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MallocLiveSet)->Arg(500000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandleChurnInLiveSet)->Arg(500000);
+BENCHMARK(BM_MallocChurnInLiveSet)->Arg(500000);

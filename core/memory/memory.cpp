@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,33 @@ constinit std::atomic<uint32> gLookupCounter{0};
 constinit ThMutex gZoneMutex = nullptr;
 constinit std::atomic<AllocTracker*> gHandleTracker{nullptr};
 constinit std::atomic<AllocTracker*> gPointerTracker{nullptr};
+
+// The master-pointer blocks by address, so that the handle check finds a handle's block in
+// constant time however many blocks the zone has: an open-addressing table (linear probing,
+// at most half full) from each granule of the address space that a block overlaps to the
+// block. A granule is at least as large as a block, so a block overlaps one or two. Entries
+// are added under the zone lock as blocks are, and read without it: a slot is published by
+// storing its block last. A table that fills up is replaced by a copy twice its size; the
+// old one stays readable for lookups under way and is freed with the zone. The tables come
+// from the C heap directly: they are the zone's bookkeeping, not requests of its callers.
+constexpr int kGranuleShift = std::bit_width(sizeof(MasterPointerBlock) - 1);
+constexpr size_t kFirstIndexSlots = 16;
+
+struct BlockIndex {
+  struct Slot {
+    std::atomic<uintptr_t> granule;
+    std::atomic<MasterPointerBlock*> block;  // nullptr: empty
+  };
+  size_t mask;  // slot count - 1, the count a power of two
+  size_t used;
+  int shift;  // 64 - the bits of the slot count: a granule's first slot is its hash's top bits
+  BlockIndex* older;
+  Slot* slots;  // right behind the record
+};
+
+constinit std::atomic<BlockIndex*> gBlockIndex{nullptr};
+// Set when a block could not be entered: a lookup that misses the index walks the block list.
+constinit std::atomic<bool> gBlockIndexIncomplete{false};
 
 // The tracker when it records anything, else nullptr.
 AllocTracker* ActiveTracker(const std::atomic<AllocTracker*>& cell) {
@@ -64,6 +92,57 @@ HandleHeader* BlockOfData(UPtr data) {
   return reinterpret_cast<HandleHeader*>((Bits(data) - kHandleHeaderSize) & ~uintptr_t{7});
 }
 
+size_t IndexHome(const BlockIndex* index, uintptr_t granule) {
+  return static_cast<size_t>((uint64{granule} * 0x9E3779B97F4A7C15u) >> index->shift);
+}
+
+// Enters one granule of a block; the index has room.
+void IndexPut(BlockIndex* index, uintptr_t granule, MasterPointerBlock* block) {
+  size_t i = IndexHome(index, granule);
+  while (index->slots[i].block.load(std::memory_order_relaxed)) i = (i + 1) & index->mask;
+  index->slots[i].granule.store(granule, std::memory_order_relaxed);
+  index->slots[i].block.store(block, std::memory_order_release);
+  ++index->used;
+}
+
+BlockIndex* NewBlockIndex(size_t count) {
+  void* memory = std::malloc(sizeof(BlockIndex) + count * sizeof(BlockIndex::Slot));
+  if (!memory) return nullptr;
+  auto* index = new (memory) BlockIndex{count - 1, 0, 64 - std::countr_zero(count), nullptr, nullptr};
+  index->slots = reinterpret_cast<BlockIndex::Slot*>(index + 1);
+  for (size_t i = 0; i < count; ++i) new (&index->slots[i]) BlockIndex::Slot{};
+  return index;
+}
+
+// Enters a new block under each granule it overlaps, growing the index first when it would
+// be more than half full; called under the zone lock (or before the zone is published).
+void IndexBlock(MasterPointerBlock* block) {
+  const uintptr_t first = Bits(block) >> kGranuleShift;
+  const uintptr_t last = (Bits(block) + sizeof(MasterPointerBlock) - 1) >> kGranuleShift;
+  BlockIndex* index = gBlockIndex.load(std::memory_order_relaxed);
+  if (!index || 2 * (index->used + 2) > index->mask + 1) {
+    BlockIndex* bigger = NewBlockIndex(index ? 2 * (index->mask + 1) : kFirstIndexSlots);
+    if (!bigger) {
+      gBlockIndexIncomplete.store(true, std::memory_order_release);
+      return;
+    }
+    for (size_t i = 0; index && i <= index->mask; ++i) {
+      if (MasterPointerBlock* entered = index->slots[i].block.load(std::memory_order_relaxed))
+        IndexPut(bigger, index->slots[i].granule.load(std::memory_order_relaxed), entered);
+    }
+    bigger->older = index;
+    gBlockIndex.store(bigger, std::memory_order_release);
+    index = bigger;
+  }
+  for (uintptr_t granule = first; granule <= last; ++granule) IndexPut(index, granule, block);
+}
+
+void FreeBlockIndex() {
+  for (BlockIndex* index = gBlockIndex.exchange(nullptr, std::memory_order_acq_rel); index;)
+    std::free(std::exchange(index, index->older));
+  gBlockIndexIncomplete.store(false, std::memory_order_release);
+}
+
 // Adds a block of master pointers in front of the free list; called under the zone lock.
 MgErr AddMasterPointerBlock(DSZone* zone) {
   auto* block = static_cast<MasterPointerBlock*>(HeapAllocate(sizeof(MasterPointerBlock)));
@@ -76,6 +155,7 @@ MgErr AddMasterPointerBlock(DSZone* zone) {
   block->masters[kMasterPointersPerBlock - 1] = FreeLink(zone->freeHead);
   zone->freeHead = &block->masters[0];
   block->next = zone->blocks.load(std::memory_order_relaxed);
+  IndexBlock(block);
   zone->blocks.store(block, std::memory_order_release);
   return kNoErr;
 }
@@ -121,17 +201,35 @@ bool BlockHolds(const MasterPointerBlock* block, const void* address) {
   return Bits(address) - Bits(block->masters) < sizeof block->masters;
 }
 
-// The master-pointer block that holds the address: the two cached blocks first, then the
-// block list from its newest block; a block found by the walk replaces a cached entry.
-[[gnu::noinline]] MasterPointerBlock* WalkBlocks(DSZone* zone, const void* address) {
-  for (MasterPointerBlock* block = zone->blocks.load(std::memory_order_acquire); block; block = block->next) {
-    if (BlockHolds(block, address)) {
-      uint32 slot = gLookupCounter.fetch_add(1, std::memory_order_relaxed) % 2;
-      zone->cached[slot].store(block, std::memory_order_release);
+// The indexed block that holds the address, or nullptr.
+MasterPointerBlock* IndexedBlock(const void* address) {
+  const BlockIndex* index = gBlockIndex.load(std::memory_order_acquire);
+  if (!index) return nullptr;
+  const uintptr_t granule = Bits(address) >> kGranuleShift;
+  for (size_t i = IndexHome(index, granule);; i = (i + 1) & index->mask) {
+    MasterPointerBlock* block = index->slots[i].block.load(std::memory_order_acquire);
+    if (!block) return nullptr;
+    if (index->slots[i].granule.load(std::memory_order_relaxed) == granule && BlockHolds(block, address))
       return block;
+  }
+}
+
+// The block that holds the address when neither cached block does: from the index, or when
+// the index lacks blocks, from a walk of the block list from its newest block. The block
+// found replaces a cached entry.
+[[gnu::noinline]] MasterPointerBlock* LookUpBlock(DSZone* zone, const void* address) {
+  MasterPointerBlock* found = IndexedBlock(address);
+  if (!found && gBlockIndexIncomplete.load(std::memory_order_acquire)) {
+    for (MasterPointerBlock* block = zone->blocks.load(std::memory_order_acquire); block && !found;
+         block = block->next) {
+      if (BlockHolds(block, address)) found = block;
     }
   }
-  return nullptr;
+  if (found) {
+    uint32 slot = gLookupCounter.fetch_add(1, std::memory_order_relaxed) % 2;
+    zone->cached[slot].store(found, std::memory_order_release);
+  }
+  return found;
 }
 
 inline MasterPointerBlock* FindBlock(DSZone* zone, const void* address) {
@@ -139,7 +237,7 @@ inline MasterPointerBlock* FindBlock(DSZone* zone, const void* address) {
     MasterPointerBlock* block = entry.load(std::memory_order_acquire);
     if (block && BlockHolds(block, address)) return block;
   }
-  return WalkBlocks(zone, address);
+  return LookUpBlock(zone, address);
 }
 
 // The handle check: a master pointer of the zone (on a master-pointer boundary) that is in use,
@@ -443,6 +541,7 @@ void StopZone() {
     DropThreadCaches();
     for (MasterPointerBlock* block = zone->blocks.load(); block;)
       HeapFree(std::exchange(block, block->next));
+    FreeBlockIndex();
     zone->~DSZone();
     HeapFree(zone);
   }

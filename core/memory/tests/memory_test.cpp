@@ -269,6 +269,27 @@ TEST(DataZone, AFreshZoneHasFiveBlocksAndThe50001stHandleOpensASixth) {
   EXPECT_EQ(DSDisposeHandle(sixth), kNoErr);
 }
 
+// Handles of a dozen master-pointer blocks, checked in an order that jumps from block to
+// block so that the two cached blocks rarely hold the next one.
+TEST(DataZone, HandlesOfManyBlocksPassTheCheckInAnyOrder) {
+  std::vector<DSHandle> handles;
+  while (mt::MasterPointerBlockCount() < 12) {
+    DSHandle h = DSNewHandle(4);
+    ASSERT_NE(h, nullptr);
+    handles.push_back(h);
+  }
+  const size_t n = handles.size();
+  for (size_t k = 0; k < n; ++k) ASSERT_EQ(DSCheckHandle(handles[k * 7919 % n]), kNoErr) << k;
+  UPtr foreign = nullptr;
+  EXPECT_EQ(DSCheckHandle(&foreign), kNotAHandleErr);
+  for (size_t k = 0; k < n; k += 2) ASSERT_EQ(DSDisposeHandle(handles[k]), kNoErr) << k;
+  for (size_t k = 0; k < n; ++k) {
+    const size_t i = k * 7919 % n;
+    ASSERT_EQ(DSCheckHandle(handles[i]), i % 2 ? kNoErr : kNotAHandleErr) << i;
+  }
+  for (size_t k = 1; k < n; k += 2) ASSERT_EQ(DSDisposeHandle(handles[k]), kNoErr) << k;
+}
+
 TEST(DataZone, DisposeNullHandleAndNullPointer) {
   EXPECT_EQ(DSDisposeHandle(nullptr), kNoErr);
   EXPECT_EQ(DSDisposePtr(nullptr), kArgErr);

@@ -21,87 +21,63 @@ size_t NextVictim(uint64_t* seed, size_t n) {
   return static_cast<size_t>((*seed >> 33) % n);
 }
 
-// A parse's node table: n small handles made one after the other and kept, then all disposed
-// in the order made. Items are handles, each made and disposed once.
-void BM_HandleLiveSet(benchmark::State& state) {
+// A host's handle made straight from malloc: a master-pointer cell and the data.
+void** MallocHandle(size_t i) {
+  auto** h = static_cast<void**>(std::malloc(sizeof(void*)));
+  *h = std::malloc(SmallSize(i));
+  return h;
+}
+
+void FreeMallocHandle(void** h) {
+  std::free(*h);
+  std::free(h);
+}
+
+// A parse's node table: n small blocks made one after the other and kept, then all given back
+// in the order made. Items are blocks, each made and given back once.
+template <typename Block, typename Make, typename Dispose>
+void LiveSet(benchmark::State& state, Make make, Dispose dispose) {
   const auto n = static_cast<size_t>(state.range(0));
-  std::vector<DSHandle> live(n);
+  std::vector<Block> live(n);
   for (auto _ : state) {
-    for (size_t i = 0; i < n; ++i) live[i] = DSNewHandle(SmallSize(i));
+    for (size_t i = 0; i < n; ++i) live[i] = make(i);
     benchmark::DoNotOptimize(live.data());
-    for (DSHandle h : live) DSDisposeHandle(h);
+    for (Block b : live) dispose(b);
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
 }
 
-void BM_PtrLiveSet(benchmark::State& state) {
+// Among n live blocks, one chosen at random is given back and a new one takes its place.
+// Items are such replacements.
+template <typename Block, typename Make, typename Dispose>
+void ChurnInLiveSet(benchmark::State& state, Make make, Dispose dispose) {
   const auto n = static_cast<size_t>(state.range(0));
-  std::vector<UPtr> live(n);
-  for (auto _ : state) {
-    for (size_t i = 0; i < n; ++i) live[i] = DSNewPtr(SmallSize(i));
-    benchmark::DoNotOptimize(live.data());
-    for (UPtr p : live) DSDisposePtr(p);
-  }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
-}
-
-// The reference: the same sizes from malloc into a master-pointer cell of malloc, as a host
-// without a zone makes its handles.
-void BM_MallocLiveSet(benchmark::State& state) {
-  const auto n = static_cast<size_t>(state.range(0));
-  std::vector<void**> live(n);
-  for (auto _ : state) {
-    for (size_t i = 0; i < n; ++i) {
-      live[i] = static_cast<void**>(std::malloc(sizeof(void*)));
-      *live[i] = std::malloc(SmallSize(i));
-    }
-    benchmark::DoNotOptimize(live.data());
-    for (void** h : live) {
-      std::free(*h);
-      std::free(h);
-    }
-  }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
-}
-
-// Among n live handles, one chosen at random is disposed and a new one takes its place. Items
-// are such replacements.
-void BM_HandleChurnInLiveSet(benchmark::State& state) {
-  const auto n = static_cast<size_t>(state.range(0));
-  std::vector<DSHandle> live(n);
-  for (size_t i = 0; i < n; ++i) live[i] = DSNewHandle(SmallSize(i));
-  uint64_t seed = 1;
-  for (auto _ : state) {
-    const size_t i = NextVictim(&seed, n);
-    DSDisposeHandle(live[i]);
-    live[i] = DSNewHandle(SmallSize(i));
-  }
-  for (DSHandle h : live) DSDisposeHandle(h);
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
-}
-
-void BM_MallocChurnInLiveSet(benchmark::State& state) {
-  const auto n = static_cast<size_t>(state.range(0));
-  std::vector<void**> live(n);
-  const auto make = [](size_t i) {
-    auto** h = static_cast<void**>(std::malloc(sizeof(void*)));
-    *h = std::malloc(SmallSize(i));
-    return h;
-  };
+  std::vector<Block> live(n);
   for (size_t i = 0; i < n; ++i) live[i] = make(i);
   uint64_t seed = 1;
   for (auto _ : state) {
     const size_t i = NextVictim(&seed, n);
-    std::free(*live[i]);
-    std::free(live[i]);
+    dispose(live[i]);
     live[i] = make(i);
     benchmark::DoNotOptimize(live[i]);
   }
-  for (void** h : live) {
-    std::free(*h);
-    std::free(h);
-  }
+  for (Block b : live) dispose(b);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
+DSHandle SmallHandle(size_t i) { return DSNewHandle(SmallSize(i)); }
+UPtr SmallPtr(size_t i) { return DSNewPtr(SmallSize(i)); }
+
+void BM_HandleLiveSet(benchmark::State& state) { LiveSet<DSHandle>(state, SmallHandle, DSDisposeHandle); }
+void BM_PtrLiveSet(benchmark::State& state) { LiveSet<UPtr>(state, SmallPtr, DSDisposePtr); }
+// The reference: the same sizes as a host without a zone makes its handles.
+void BM_MallocLiveSet(benchmark::State& state) { LiveSet<void**>(state, MallocHandle, FreeMallocHandle); }
+
+void BM_HandleChurnInLiveSet(benchmark::State& state) {
+  ChurnInLiveSet<DSHandle>(state, SmallHandle, DSDisposeHandle);
+}
+void BM_MallocChurnInLiveSet(benchmark::State& state) {
+  ChurnInLiveSet<void**>(state, MallocHandle, FreeMallocHandle);
 }
 
 void BM_DSNewDisposeHandle(benchmark::State& state) {

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "diagnostics/alloctracker.h"
@@ -212,6 +214,57 @@ TEST(AllocTracker, AgreesWithASetOverRandomUse) {
   }
   ASSERT_EQ(addresses.size(), live.size());
   EXPECT_TRUE(std::is_sorted(addresses.begin(), addresses.end()));
+}
+
+// Many live blocks, recorded and forgotten in shuffled orders: each keeps its own record, and
+// the report lists the survivors in ascending address order with their allocation numbers.
+TEST(AllocTracker, ManyLiveBlocksKeepTheirRecordsAndComeInAddressOrder) {
+  AllocTracker tracker;
+  tracker.Start(3);
+  constexpr size_t kBlocks = 20000;
+  std::vector<uint64_t> arena(kBlocks);  // 8-byte cells, as adjacent master pointers are
+  std::vector<size_t> order(kBlocks);
+  for (size_t i = 0; i < kBlocks; ++i) order[i] = i;
+  std::mt19937 rng(11);
+  std::shuffle(order.begin(), order.end(), rng);
+  std::vector<uint32> allocNumber(kBlocks);
+  for (size_t k = 0; k < kBlocks; ++k) {
+    tracker.Record(&arena[order[k]], 8, "m.cpp", 3);
+    allocNumber[order[k]] = static_cast<uint32>(k + 1);
+  }
+  std::shuffle(order.begin(), order.end(), rng);
+  std::vector<bool> alive(kBlocks, true);
+  for (size_t k = 0; k < kBlocks; k += 3) {
+    tracker.Forget(&arena[order[k]]);
+    alive[order[k]] = false;
+  }
+  int32 survivors = 0;
+  for (size_t i = 0; i < kBlocks; ++i) {
+    ASSERT_EQ(tracker.Contains(&arena[i]), alive[i]) << i;
+    survivors += alive[i] ? 1 : 0;
+  }
+  ASSERT_EQ(tracker.Count(), survivors);
+
+  std::string out;
+  tracker.Report(&Collect, &out, "t", false);
+  std::vector<std::pair<unsigned long, unsigned long>> listed;  // address, allocation number
+  // An entry's first line up to its allocation number: file, line, size and the empty name.
+  const std::string head = "File m.cpp" + std::string(10, ' ') + "; Line 3" + std::string(4, ' ') +
+                           " #      8" + std::string(34, ' ');
+  for (size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + 1)) {
+    const size_t number = at + head.size();
+    const size_t hex = out.find("0x", number);
+    listed.emplace_back(std::stoul(out.substr(hex + 2, 16), nullptr, 16),
+                        std::stoul(out.substr(number, hex - number)));
+  }
+  ASSERT_EQ(listed.size(), static_cast<size_t>(survivors));
+  size_t next = 0;
+  for (size_t i = 0; i < kBlocks; ++i) {
+    if (!alive[i]) continue;
+    EXPECT_EQ(listed[next].first, reinterpret_cast<uintptr_t>(&arena[i])) << i;
+    EXPECT_EQ(listed[next].second, allocNumber[i]) << i;
+    ++next;
+  }
 }
 
 }  // namespace

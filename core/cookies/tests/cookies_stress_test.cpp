@@ -9,6 +9,7 @@
 
 #include "cookies/cookies.h"
 #include "memory/memory.h"
+#include "jar_faults.h"
 
 namespace {
 
@@ -95,18 +96,6 @@ void Read(Shared& shared, uint32 seed) {
     if (index != -1 && index != static_cast<int32>(cookie & 0xFFFFF)) ++shared.wrongRecords;
   }
   shared.liveReads += live;
-}
-
-std::vector<MCCookie> ListOf(MCJar jar) {
-  DSHandle list = nullptr;
-  EXPECT_EQ(MCGetCookieList(jar, &list), kNoErr);
-  int32 count = 0;
-  std::memcpy(&count, *list, sizeof count);
-  std::vector<MCCookie> cookies(static_cast<size_t>(count));
-  if (count > 0)
-    std::memcpy(cookies.data(), *list + sizeof count, cookies.size() * sizeof(MCCookie));
-  DSDisposeHandle(list);
-  return cookies;
 }
 
 TEST(MCJarConcurrency, ReadersNeverSeeAnotherCookiesRecord) {

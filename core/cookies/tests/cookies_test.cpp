@@ -22,19 +22,6 @@ uint32 InfoOf(MCJar jar, MCCookie cookie) {
   return value;
 }
 
-std::vector<MCCookie> ListOf(MCJar jar) {
-  DSHandle list = nullptr;
-  EXPECT_EQ(MCGetCookieList(jar, &list), kNoErr);
-  int32 count = -1;
-  std::memcpy(&count, *list, sizeof count);
-  EXPECT_EQ(DSHandleByteSize(list), sizeof(int32) + sizeof(MCCookie) * static_cast<uint32>(count));
-  std::vector<MCCookie> cookies(static_cast<size_t>(count));
-  if (count > 0)
-    std::memcpy(cookies.data(), *list + sizeof count, cookies.size() * sizeof(MCCookie));
-  DSDisposeHandle(list);
-  return cookies;
-}
-
 // A jar disposed when the test ends.
 class JarHolder {
  public:

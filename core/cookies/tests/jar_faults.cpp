@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "memory/memory.h"
+
 namespace {
 JarFaults* gActive = nullptr;
 }  // namespace
@@ -76,4 +80,17 @@ MgErr JarFaults::CreateLock(ThMutex* lock, const char* name) {
 void JarFaults::DestroyLock(ThMutex lock) {
   EXPECT_EQ(gActive->locks_.erase(lock), 1u) << "lock not made through the jar calls";
   DefaultJarSystemCalls().destroyLock(lock);
+}
+
+std::vector<MCCookie> ListOf(MCJar jar) {
+  DSHandle list = nullptr;
+  EXPECT_EQ(MCGetCookieList(jar, &list), kNoErr);
+  int32 count = -1;
+  std::memcpy(&count, *list, sizeof count);
+  EXPECT_EQ(DSHandleByteSize(list), sizeof(int32) + sizeof(MCCookie) * static_cast<uint32>(count));
+  std::vector<MCCookie> cookies(static_cast<size_t>(count));
+  if (count > 0)
+    std::memcpy(cookies.data(), *list + sizeof count, cookies.size() * sizeof(MCCookie));
+  DSDisposeHandle(list);
+  return cookies;
 }

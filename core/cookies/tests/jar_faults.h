@@ -2,6 +2,7 @@
 #pragma once
 
 #include <set>
+#include <vector>
 
 #include "cookies/cookies.h"
 
@@ -47,3 +48,6 @@ class JarFaults {
   std::set<const void*> pointers_;
   std::set<const void*> locks_;
 };
+
+// The jar's cookie list, checked to be as large as the count it starts with.
+std::vector<MCCookie> ListOf(MCJar jar);

@@ -17,7 +17,7 @@ constexpr char kKey[] = "Software\\Kelvaro\\Common\\HBQ Shared";
 
 std::vector<std::string> gShown;
 
-std::int32_t RecordBox(void*, const char* text, const char*, std::uint32_t) {
+std::int32_t CaptureBox(void*, const char* text, const char*, std::uint32_t) {
   gShown.push_back(text);
   return 1;
 }
@@ -27,7 +27,7 @@ class RegistrySwitchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gShown.clear();
-    saved_ = SetReportCalls({DefaultReportCalls().readShowSwitch, &RecordBox});
+    saved_ = SetReportCalls({DefaultReportCalls().readShowSwitch, &CaptureBox});
     osdep::testing::DeleteMachineValue(kKey, "ShowReleaseAsserts");
   }
   void TearDown() override {

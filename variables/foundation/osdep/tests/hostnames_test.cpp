@@ -24,10 +24,10 @@ class FakeNetwork final : public NetworkSystem {
     box.aliases.push_back(String("box.example"));
     box.addresses.push_back(Dotted("10.1.2.3"));
     entries["box"] = box;
-    HostEntry far;
-    far.name = "far.example";
-    far.addresses.push_back(Dotted("10.9.9.9"));
-    entries["far"] = far;
+    HostEntry distant;
+    distant.name = "far.example";
+    distant.addresses.push_back(Dotted("10.9.9.9"));
+    entries["far"] = distant;
     HostEntry nowhere;
     nowhere.name = "nowhere";
     nowhere.addresses.push_back(0);

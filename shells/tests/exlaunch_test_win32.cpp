@@ -10,7 +10,7 @@ namespace {
 
 using namespace shelltest;
 
-constexpr char kEngineKey[] = "SOFTWARE\\Kelvaro\\Dravik Run-Time\\8.5";
+constexpr char kExlaunchEngineKey[] = "SOFTWARE\\Kelvaro\\Dravik Run-Time\\8.5";
 
 using StatusFn = int(char*, int, HMODULE*);
 using SoftwareNameFn = void(char*, int, int*);
@@ -37,7 +37,7 @@ class ExlaunchTest : public ::testing::Test {
 
   std::string root_ = TestRoot("exlaunch");
   std::string log_ = root_ + ".log";
-  ScopedRegistryValue registryPath_{kEngineKey, "Path"};
+  ScopedRegistryValue registryPath_{kExlaunchEngineKey, "Path"};
   ScopedEnvironment messageLog_{"DK_SHELL_MESSAGE_LOG", log_.c_str()};
   ScopedEnvironment programFiles_{"ProgramFiles", (root_ + "\\pf").c_str()};
 };

@@ -13,7 +13,7 @@ using namespace dk::shells;
 using namespace shelltest;
 
 constexpr char kVersion[] = "9.9";
-constexpr char kEngineKey[] = "SOFTWARE\\Kelvaro\\Dravik Run-Time\\9.9";
+constexpr char kLocatorEngineKey[] = "SOFTWARE\\Kelvaro\\Dravik Run-Time\\9.9";
 constexpr char kWindowsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion";
 constexpr char kProgramFilesTail[] = "\\Kelvaro\\Shared\\Dravik Run-Time\\9.9";
 
@@ -45,7 +45,7 @@ class LocatorTest : public ::testing::Test {
   std::string root_ = TestRoot("locator");
   std::string program_ = root_ + "\\prog\\Tool.exe";
   std::string programFiles_ = root_ + "\\pf" + kProgramFilesTail;
-  ScopedRegistryValue registryPath_{kEngineKey, "Path"};
+  ScopedRegistryValue registryPath_{kLocatorEngineKey, "Path"};
   ScopedEnvironment programFilesVariable_{"ProgramFiles", (root_ + "\\pf").c_str()};
 };
 

@@ -12,7 +12,7 @@ namespace {
 
 using namespace shelltest;
 
-constexpr char kEngineKey[] = "SOFTWARE\\Kelvaro\\Dravik Run-Time\\8.6";
+constexpr char kRunstubEngineKey[] = "SOFTWARE\\Kelvaro\\Dravik Run-Time\\8.6";
 
 struct ShellRun {
   DWORD exitCode = 0;
@@ -59,7 +59,7 @@ class RunstubTest : public ::testing::Test {
   }
 
   std::string root_ = TestRoot("runstub");
-  ScopedRegistryValue registryPath_{kEngineKey, "Path"};
+  ScopedRegistryValue registryPath_{kRunstubEngineKey, "Path"};
 };
 
 TEST_F(RunstubTest, HandsTheRunToDLLWinMain) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds both targets and runs every test: native under AddressSanitizer and
-# UndefinedBehaviorSanitizer, win32 under Wine; the thread-safety tests natively under
-# ThreadSanitizer; then a short fuzz run. Prints ctest's summaries and the time of each phase.
+# UndefinedBehaviorSanitizer, the thread-safety tests natively under ThreadSanitizer, a short
+# fuzz run, and last win32 under Wine, whose Qt builds meanwhile on a fresh machine. Prints
+# ctest's summaries and the time of each phase.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +24,17 @@ build() {
   cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs"
 }
 
+# build_and_test <tree>: builds the tree and, when it built, runs its tests.
+build_and_test() {
+  echo "== building $1"
+  if timed "build $1" build "$1"; then
+    echo "== testing $1"
+    timed "test $1" ctest --preset "$1" -j "$jobs" --no-tests=ignore || status=1
+  else
+    echo "== $1: build failed"; status=1
+  fi
+}
+
 report() {
   echo "== time of each phase ($jobs cores)"
   printf '%s\n' "${timings[@]}"
@@ -42,20 +54,8 @@ mkdir -p build
 ) &
 qt_setup=$!
 
-echo "== building native"
-if timed "build native" build native; then
-  echo "== testing native"
-  timed "test native" ctest --preset native -j "$jobs" || status=1
-else
-  echo "== native: build failed"; status=1
-fi
-
-echo "== building and testing tsan"
-if timed "build tsan" build tsan; then
-  timed "test tsan" ctest --preset tsan -j "$jobs" --no-tests=ignore || status=1
-else
-  echo "== tsan: build failed"; status=1
-fi
+build_and_test native
+build_and_test tsan
 
 echo "== fuzz smoke"
 timed "fuzz smoke" bash scripts/fuzz-smoke.sh || status=1
@@ -65,13 +65,7 @@ read -r qt_rc qt_seconds <build/setup-qt.status 2>/dev/null || { qt_rc=1; qt_sec
 timings+=("$(printf '%-16s %5d s%s' "setup Qt (bg)" "$qt_seconds" "$([ "$qt_rc" = 0 ] || echo '  (failed)')")")
 cat build/setup-qt.log
 if [ "$qt_rc" = 0 ]; then
-  echo "== building win32"
-  if timed "build win32" build win32; then
-    echo "== testing win32"
-    timed "test win32" ctest --preset win32 -j "$jobs" || status=1
-  else
-    echo "== win32: build failed"; status=1
-  fi
+  build_and_test win32
 else
   echo "== win32: the Qt build failed (build/setup-qt.log)"; status=1
 fi

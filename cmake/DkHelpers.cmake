@@ -54,8 +54,10 @@ function(dk_test_pch target)
 endfunction()
 
 # dk_test_unity(<target>): a test program's files compiled a few at a time as one unit, so the
-# headers and templates they share are compiled once per batch instead of once per file.
-option(DK_TEST_UNITY "Compile the files of each test program in batches" ON)
+# headers and templates they share are compiled once per batch instead of once per file. Off by
+# default, so that a test file added to a folder never meets another file's private names;
+# scripts/test.sh turns it on.
+option(DK_TEST_UNITY "Compile the files of each test program in batches" OFF)
 function(dk_test_unity target)
   if(DK_TEST_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)

@@ -20,8 +20,9 @@ timed() {
   return $rc
 }
 
+# The test programs compile their files in batches here (DK_TEST_UNITY).
 build() {
-  cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs"
+  cmake --preset "$1" -DDK_TEST_UNITY=ON >/dev/null && cmake --build --preset "$1" -j "$jobs"
 }
 
 # build_and_test <tree>: builds the tree and, when it built, runs its tests.

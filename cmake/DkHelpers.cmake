@@ -46,7 +46,7 @@ endfunction()
 # program; they are most of what each test file costs to compile.
 option(DK_TEST_PCH "Precompile the GoogleTest headers of each test program" ON)
 function(dk_test_pch target)
-  if(DK_TEST_PCH AND NOT DK_FUZZERS)
+  if(DK_TEST_PCH AND NOT DK_FUZZERS AND NOT DK_TEST_UNITY)
     target_precompile_headers(${target} PRIVATE
       "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>"
       "$<$<COMPILE_LANGUAGE:CXX>:<gmock/gmock.h$<ANGLE-R>>")

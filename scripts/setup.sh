@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
 # Installs every build and test dependency on a Debian 12 machine (run as root).
-# Does nothing when everything is already there.
-# --packages-only: stop before building Qt for win32 (the test run builds it meanwhile).
+# Does nothing when everything is already there. The test run splits the work so that Qt
+# builds while the other packages install and the other trees build:
+#   --qt-source      only what Qt's build needs: its packages and its patched source
+#   --qt-build       only the Qt build, from that source (no package is installed)
+#   --packages-only  every package, and no Qt
 set -euo pipefail
 
-packages_only=0
-[ "${1:-}" = --packages-only ] && packages_only=1
+mode=all
+case "${1:-}" in
+  "") ;;
+  --qt-source | --qt-build | --packages-only) mode=${1#--} ;;
+  *) echo "usage: $0 [--qt-source | --qt-build | --packages-only]" >&2; exit 2 ;;
+esac
+
+# What building Qt for win32 needs: a host compiler for its tools, and the i686 cross compiler.
+qt_packages=(build-essential g++-mingw-w64-i686-posix binutils-mingw-w64-i686)
 
 packages=(
   build-essential cmake ninja-build pkg-config git
@@ -20,10 +30,6 @@ packages=(
   fonts-dejavu-core
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
 
 # 32-bit Wine needs a kernel that runs i386 programs. Where it cannot (64-bit-only hosts),
 # they run through qemu's user-mode emulator; bookworm's qemu 7.2 cannot hold Wine's
@@ -105,16 +111,28 @@ debian_source() {
   ' "${files[@]}"
 }
 
-if ((${#missing[@]})); then
+# install_packages <package...>: installs those of them that are missing.
+install_packages() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  ((${#missing[@]})) || return 0
   need_root "installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+}
+
+case $mode in
+  all | packages-only) install_packages "${packages[@]}"; all_packages=1 ;;
+  qt-source) install_packages "${qt_packages[@]}"; all_packages=0 ;;
+  qt-build) all_packages=0 ;;
+esac
 
 # An emulator registered earlier must be one that can hold Wine, too.
-if ! runs_i386 || { [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ] && ! qemu_ok; }; then
+if [ $all_packages -eq 1 ] && { ! runs_i386 || { [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ] && ! qemu_ok; }; }; then
   if ! qemu_ok; then
     need_root "installing qemu-user"
     read -r uri keyring < <(debian_source deb "$VERSION_CODENAME") || true
@@ -137,7 +155,7 @@ if ! runs_i386 || { [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ] && ! qemu_ok; }; t
 fi
 
 # The i686 compiler must be the posix-threads flavour: std::thread and std::mutex need it.
-if command -v update-alternatives >/dev/null; then
+if [ "$mode" != qt-build ] && command -v update-alternatives >/dev/null; then
   for tool in gcc g++; do
     cur=$(update-alternatives --query "i686-w64-mingw32-$tool" 2>/dev/null | sed -n 's/^Value: //p')
     if [ "$cur" != "/usr/bin/i686-w64-mingw32-$tool-posix" ] && [ -x "/usr/bin/i686-w64-mingw32-$tool-posix" ]; then
@@ -148,7 +166,7 @@ fi
 
 # Source packages (Qt's for the win32 build here, ANTLR's for the win32 build tree) come
 # through a deb-src entry for the same address that serves the Debian release.
-if [ -z "$(debian_source deb-src "$VERSION_CODENAME")" ]; then
+if [ "$mode" != qt-build ] && [ -z "$(debian_source deb-src "$VERSION_CODENAME")" ]; then
   need_root "adding a deb-src source"
   read -r uri keyring < <(debian_source deb "$VERSION_CODENAME") || true
   [ -n "$uri" ] || { echo "setup: no apt source serves Debian $VERSION_CODENAME" >&2; exit 1; }
@@ -157,12 +175,12 @@ if [ -z "$(debian_source deb-src "$VERSION_CODENAME")" ]; then
     [ -z "$keyring" ] || printf 'Signed-By: %s\n' "$keyring"
   } > "/etc/apt/sources.list.d/${VERSION_CODENAME}-src.sources"
 fi
-if ! apt-cache showsrc qtbase-opensource-src 2>/dev/null | grep -q '^Package:'; then
+if [ "$mode" != qt-build ] && ! apt-cache showsrc qtbase-opensource-src 2>/dev/null | grep -q '^Package:'; then
   need_root "reading the source package index"
   apt-get update -qq
 fi
 
-[ $packages_only -eq 1 ] && exit 0
+[ "$mode" = packages-only ] && exit 0
 
 # Qt 5 for the win32 target, built from Debian's source with the upstream fixes Debian
 # backports, once per machine: the folder's name carries the version and a hash of the
@@ -171,17 +189,17 @@ qt_conf=$(cd "$(dirname "$0")/.." && pwd)/cmake/qt5-win32.conf
 qt_version=$(sed -n 's/^version=//p' "$qt_conf")
 qt_prefix=/opt/dk-qt5-${qt_version}-i686-$(sha256sum "$qt_conf" | cut -c1-12)
 qt_marker=$qt_prefix/.dk-complete
+qt_work=$qt_prefix.work qt_log=$qt_prefix.log
+qt_fetched=$qt_work/.fetched
 
-build_qt() {
-  local work=$qt_prefix.work log=$qt_prefix.log src patch
-  local -a flags
-  mapfile -t flags < <(grep -v -e '^#' -e '^version=' -e '^[[:space:]]*$' "$qt_conf" | tr ' ' '\n')
-  echo "setup: building Qt $qt_version for win32 into $qt_prefix (log: $log)"
-  rm -rf "$work" "$qt_prefix"
-  mkdir -p "$work"
+# qt_fetch: the source package, unpacked into the work folder with the upstream fixes applied.
+qt_fetch() {
+  local src patch
+  rm -rf "$qt_work"
+  mkdir -p "$qt_work"
   (
     set -euo pipefail
-    cd "$work"
+    cd "$qt_work"
     apt-get source --download-only qtbase-opensource-src
     upstream=$(ls qtbase-opensource-src_*.dsc | sed -n 's/^[^_]*_\([0-9.]*\)+.*/\1/p')
     if [ "$upstream" != "$qt_version" ]; then
@@ -201,15 +219,28 @@ build_qt() {
       echo "applying $patch"
       patch -d "$src" -p1 -N --batch -s < "$src/debian/patches/$patch"
     done < patches.txt
-    mkdir build
-    cd build
+    echo "${src#./}" > "$qt_fetched"
+  ) > "$qt_log" 2>&1 || { tail -n 30 "$qt_log" >&2; echo "setup: fetching Qt's source failed (log: $qt_log)" >&2; exit 1; }
+}
+
+# qt_build: configures, builds and installs the fetched source.
+qt_build() {
+  local src flags
+  mapfile -t flags < <(grep -v -e '^#' -e '^version=' -e '^[[:space:]]*$' "$qt_conf" | tr ' ' '\n')
+  echo "setup: building Qt $qt_version for win32 into $qt_prefix (log: $qt_log)"
+  src=$(cat "$qt_fetched")
+  rm -rf "$qt_prefix" "$qt_work/build"
+  mkdir -p "$qt_work/build"
+  (
+    set -euo pipefail
+    cd "$qt_work/build"
     # configure bootstraps qmake with make: let that use every core too
     MAKEFLAGS="-j$(nproc)" "../$src/configure" -prefix "$qt_prefix" "${flags[@]}"
     make -j "$(nproc)"
     make install
-  ) > "$log" 2>&1 || { tail -n 30 "$log" >&2; echo "setup: the Qt build failed (log: $log)" >&2; exit 1; }
+  ) >> "$qt_log" 2>&1 || { tail -n 30 "$qt_log" >&2; echo "setup: the Qt build failed (log: $qt_log)" >&2; exit 1; }
   date -u '+%F %T' > "$qt_marker"
-  rm -rf "$work"
+  rm -rf "$qt_work"
   echo "setup: Qt built into $qt_prefix"
 }
 
@@ -218,6 +249,9 @@ if [ ! -f "$qt_marker" ]; then
   mkdir -p /opt
   exec 8>"$qt_prefix.lock"
   flock 8
-  [ -f "$qt_marker" ] || build_qt
+  if [ ! -f "$qt_marker" ]; then
+    [ -f "$qt_fetched" ] || qt_fetch
+    [ "$mode" = qt-source ] || qt_build
+  fi
   exec 8>&-
 fi

@@ -20,9 +20,11 @@ timed() {
   return $rc
 }
 
-# The test programs compile their files in batches here (DK_TEST_UNITY).
+# The test programs compile their files in batches here (DK_TEST_UNITY), and without
+# optimisation (DK_TEST_NOOPT; the libraries they test keep theirs).
 build() {
-  cmake --preset "$1" -DDK_TEST_UNITY=ON >/dev/null && cmake --build --preset "$1" -j "$jobs"
+  cmake --preset "$1" -DDK_TEST_UNITY=ON -DDK_TEST_NOOPT=ON >/dev/null &&
+    cmake --build --preset "$1" -j "$jobs"
 }
 
 # build_and_test <tree>: builds the tree and, when it built, runs its tests.
@@ -42,18 +44,20 @@ report() {
   printf '%-16s %5d s\n' total "$SECONDS"
 }
 
-timed "setup packages" bash scripts/setup.sh --packages-only || { report; exit 1; }
-
 # Qt for win32 is needed by the win32 tree only: on a fresh machine it builds in the
-# background while the other trees build and run, which fills the cores its configure
-# steps leave idle. Its output goes to build/setup-qt.log.
+# background while the other packages install and the other trees build and run, which fills
+# the cores that the package installation and Qt's configure steps leave idle. First come the
+# packages it needs and its source; its build's output goes to build/setup-qt.log.
+timed "setup Qt source" bash scripts/setup.sh --qt-source || { report; exit 1; }
 mkdir -p build
 (
   t0=$SECONDS
-  bash scripts/setup.sh >build/setup-qt.log 2>&1
+  bash scripts/setup.sh --qt-build >build/setup-qt.log 2>&1
   echo "$? $((SECONDS - t0))" >build/setup-qt.status
 ) &
 qt_setup=$!
+
+timed "setup packages" bash scripts/setup.sh --packages-only || { wait $qt_setup; report; exit 1; }
 
 build_and_test native
 build_and_test tsan

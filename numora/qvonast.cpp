@@ -34,7 +34,8 @@ bool OnlyReference(const antlr::AST* node) {
 #pragma GCC diagnostic ignored "-Wuse-after-free"
 #endif
 QvonAST::~QvonAST() {
-  if (!down && !right) return;
+  // A pooled node's links only count: its pool, not the last reference, ends every node.
+  if (pooled_ || (!down && !right)) return;
   std::vector<antlr::RefBaseAST> pending;
   // When the list cannot grow, the members are released by the ordinary recursion: correct,
   // only not bounded.
@@ -77,11 +78,11 @@ void QvonAST::initialize(int t, const std::string& txt) {
   ResetFields();
 }
 
-void QvonAST::operator delete(QvonAST* node, std::destroying_delete_t) {
-  DeleteFromArena(node, node->arena_);
+antlr::RefAST CreateQvonAST() {
+  if (ParseArena* arena = ParseArena::Current())
+    return antlr::RefAST(arena->Pool<QvonASTPool>().Make(true));
+  return antlr::RefAST(new QvonAST());
 }
-
-antlr::RefAST CreateQvonAST() { return antlr::RefAST(NewInCurrentArena<QvonAST>()); }
 
 namespace {
 

@@ -158,12 +158,15 @@ void NumoraParser::MakeRoot(antlr::ASTPair& tree, const antlr::RefAST& node) {
 
 void NumoraParser::Link(antlr::ASTPair& tree, std::initializer_list<antlr::RefAST> nodes) {
   if (guessing()) return;
-  linkNodes_.assign(nodes);
-  antlr::RefAST root = astFactory->make(linkNodes_);
-  linkNodes_.clear();
-  tree.root = root;
-  tree.child = root && root->getFirstChild() ? root->getFirstChild() : root;
-  tree.advanceChildToEnd();
+  QvonAST* end = nullptr;
+  QvonAST* root = QvonAST::MakeTree(nodes, &end);
+  // The tree's last child: the end of the root's children, else of the root's own siblings.
+  if (!end && root) {
+    end = root->FirstChild() ? root->FirstChild() : root;
+    while (QvonAST* next = end->NextSibling()) end = next;
+  }
+  tree.root = antlr::RefAST(root);
+  tree.child = antlr::RefAST(end);
 }
 
 void NumoraParser::Wrap(antlr::ASTPair& tree, const antlr::RefAST& root) {

@@ -237,7 +237,6 @@ class NumoraParser : public antlr::LLkParser {
   int32 nesting_ = 0;
   uint32 memoBase_ = 0;  // token position of memo_[0]
   std::vector<Memo> memo_;
-  std::vector<antlr::RefAST> linkNodes_;  // Link's list for the factory, kept for its capacity
 };
 
 // A guess: the trial runs in guessing mode from a mark and the input is rewound after it; a

@@ -78,6 +78,31 @@ void QvonAST::initialize(int t, const std::string& txt) {
   ResetFields();
 }
 
+QvonAST* QvonAST::MakeTree(std::initializer_list<antlr::RefAST> nodes, QvonAST** lastChild) {
+  *lastChild = nullptr;
+  auto it = nodes.begin();
+  if (it == nodes.end()) return nullptr;
+  QvonAST* root = AsQvon(*it);
+  QvonAST* tail = nullptr;
+  const bool rootGiven = root != nullptr;
+  if (root) root->down = antlr::RefBaseAST();  // the root's earlier children are dropped
+  for (++it; it != nodes.end(); ++it) {
+    QvonAST* node = AsQvon(*it);
+    if (!node) continue;
+    if (!root) {
+      root = node;
+    } else if (!tail) {
+      root->down = node;
+    } else {
+      tail->right = node;
+    }
+    tail = node;
+    while (QvonAST* next = tail->NextSibling()) tail = next;
+  }
+  if (rootGiven) *lastChild = tail;
+  return root;
+}
+
 antlr::RefAST CreateQvonAST() {
   if (ParseArena* arena = ParseArena::Current())
     return antlr::RefAST(arena->Pool<QvonASTPool>().Make(true));

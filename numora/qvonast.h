@@ -2,6 +2,7 @@
 #pragma once
 
 #include <antlr/CommonAST.hpp>
+#include <initializer_list>
 #include <new>
 #include <string>
 
@@ -43,6 +44,13 @@ class QvonAST : public antlr::CommonAST {
   QvonAST* FirstChild() const { return static_cast<QvonAST*>(down.get()); }
   QvonAST* NextSibling() const { return static_cast<QvonAST*>(right.get()); }
   const std::string& Text() const { return text; }
+
+  // #(nodes...) as the runtime's factory builds it: a first node, when given, becomes the root
+  // with the sibling lists of the others, in turn, as its only children; null nodes are
+  // skipped; without a first node the others make one sibling list, headed by the first of
+  // them. *lastChild receives the end of the children given to the root, or null when the
+  // root was not given or got none.
+  static QvonAST* MakeTree(std::initializer_list<antlr::RefAST> nodes, QvonAST** lastChild);
 
  private:
   void ResetFields() {

@@ -48,12 +48,51 @@ enum LookaheadSet : int32 {
 
 const antlr::BitSet& TokenSet(LookaheadSet set);
 
-// A token buffer that can move forward over tokens it already holds, so that a guess can
+// The parser's window on the token stream: the tokens from the oldest that a mark may rewind
+// to up to the furthest the parser has looked at. As the runtime's buffer (its base, which it
+// leaves empty) it reads from the stream only as far as the parser looks, and keeps every
+// token from a mark on until the mark is rewound; unlike it, it hands out its tokens without
+// counted copies, and it can move forward over tokens it already holds, so that a guess can
 // skip an expression whose extent it has already measured.
 class NumoraTokenBuffer : public antlr::TokenBuffer {
  public:
-  explicit NumoraTokenBuffer(antlr::TokenStream& input) : antlr::TokenBuffer(input) {}
-  void Skip(unsigned count) { numToConsume += count; }
+  explicit NumoraTokenBuffer(antlr::TokenStream& input)
+      : antlr::TokenBuffer(input), source_(input) {}
+
+  // The i-th token ahead (1: the next one).
+  const antlr::RefToken& Ahead(unsigned i) {
+    const size_t at = head_ + i - 1;
+    while (window_.size() <= at) window_.push_back(source_.nextToken());
+    return window_[at];
+  }
+  void Consume() {
+    ++head_;
+    // Without a mark nothing goes back behind the head: the tokens there are let go now and
+    // then, so that the window stays as short as the lookahead.
+    if (marks_ == 0 && head_ >= kLetGoAt) LetGo();
+  }
+  void Skip(unsigned count) { head_ += count; }
+  unsigned Mark() {
+    ++marks_;
+    return static_cast<unsigned>(head_);
+  }
+  void Rewind(unsigned mark) {
+    head_ = mark;
+    --marks_;
+  }
+
+ private:
+  static constexpr size_t kLetGoAt = 64;
+  void LetGo() {
+    const size_t gone = head_ < window_.size() ? head_ : window_.size();
+    window_.erase(window_.begin(), window_.begin() + static_cast<std::ptrdiff_t>(gone));
+    head_ -= gone;
+  }
+
+  antlr::TokenStream& source_;
+  std::vector<antlr::RefToken> window_;
+  size_t head_ = 0;  // the next token's index in window_
+  unsigned marks_ = 0;
 };
 
 class NumoraParser : public antlr::LLkParser {
@@ -70,21 +109,24 @@ class NumoraParser : public antlr::LLkParser {
   int getNumTokens() const override;
 
   void consume() override {
-    antlr::LLkParser::consume();
+    tokens_.Consume();
     ++position_;
   }
+  antlr::RefToken LT(unsigned int i) override { return tokens_.Ahead(i); }
+  unsigned int mark() override { return tokens_.Mark(); }
+  void rewind(unsigned int marker) override { tokens_.Rewind(marker); }
 
   // The types of the next two tokens are asked for many times at one position: they are
   // kept per position instead of going through the token buffer each time. A position names
   // one token for the whole parse (rewinding and skipping set position_ to match).
   int LA(unsigned int i) override {
-    if (i > 2) return antlr::LLkParser::LA(i);
+    if (i > 2) return tokens_.Ahead(i)->getType();
     if (lookaheadAt_ != position_) {
       lookaheadAt_ = position_;
       lookahead_[0] = lookahead_[1] = kUnknownType;
     }
     int& type = lookahead_[i - 1];
-    if (type == kUnknownType) type = antlr::LLkParser::LA(i);
+    if (type == kUnknownType) type = tokens_.Ahead(i)->getType();
     return type;
   }
 

@@ -49,6 +49,7 @@ const Types kAnyToken = {EOF_,   ASSIGN,   FOR,      IF,       SWITCH,    WHILE,
 
 struct LookaheadSets {
   std::array<antlr::BitSet, kLookaheadSetCount> sets;
+  uint64_t bits[kLookaheadSetCount][kSetWords] = {};
   LookaheadSets()
       : sets{
             MakeSet(kWide, {kProgramStart}),                                      // programStart
@@ -70,7 +71,10 @@ struct LookaheadSets {
             MakeSet(kWide, {kAnyToken}),                                          // anyToken
             MakeSet(kWide, {{IDENTIFIER, MINUS, LBRACKET, LPAREN, STRING, NUMBER}}),  // powerStart
             MakeSet(kWide, {kOperandStart, {COMMA, NEWLINE}}),                    // matrixStart
-        } {}
+        } {
+    for (size_t set = 0; set < sets.size(); ++set)
+      for (int t : sets[set].toArray()) bits[set][t / 64] |= uint64_t{1} << (t % 64);
+  }
 };
 
 const LookaheadSets& Sets() {
@@ -78,12 +82,13 @@ const LookaheadSets& Sets() {
   return sets;
 }
 
-// Built when the library is loaded, so that parsers on several threads only read them.
-const bool kSetsBuilt = (Sets(), true);
-
 }  // namespace
 
+// Built when the library is loaded, so that parsers on several threads only read them.
+const uint64_t* const gLookaheadBits = Sets().bits[0];
+
 const antlr::BitSet& TokenSet(LookaheadSet set) { return Sets().sets[set]; }
+
 
 NumoraParser::NumoraParser(NumoraTokenBuffer& tokens)
     : antlr::LLkParser(tokens, 2), tokens_(tokens) {}

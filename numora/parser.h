@@ -15,6 +15,7 @@
 
 #include "base/dktypes.h"
 #include "qvonast.h"
+#include "tokentypes.h"
 
 namespace numora {
 
@@ -47,6 +48,17 @@ enum LookaheadSet : int32 {
 };
 
 const antlr::BitSet& TokenSet(LookaheadSet set);
+// The sets as words of bits for the parser's own tests: type t of a set is bit t mod 64 of
+// its word t div 64.
+constexpr size_t kSetWords = (kNumTokenTypes + 63) / 64;
+extern const uint64_t* const gLookaheadBits;  // kSetWords words per set, in set order
+
+// Whether the type is in the set (as TokenSet(set).member(type), without the runtime's set).
+inline bool InSet(LookaheadSet set, int type) {
+  if (type < 0 || type >= kNumTokenTypes) return false;
+  const size_t t = static_cast<size_t>(type);
+  return (gLookaheadBits[set * kSetWords + t / 64] >> (t % 64)) & 1;
+}
 
 // The parser's window on the token stream: the tokens from the oldest that a mark may rewind
 // to up to the furthest the parser has looked at. As the runtime's buffer (its base, which it
@@ -225,7 +237,7 @@ class NumoraParser : public antlr::LLkParser {
   void ForgetBehind();
 
   bool guessing() const { return inputState->guessing > 0; }
-  bool In(LookaheadSet set, int type) const { return TokenSet(set).member(type); }
+  bool In(LookaheadSet set, int type) const { return InSet(set, type); }
   [[noreturn]] void NoViable();
   // A node from a token, or from a type and a text; none while guessing.
   antlr::RefAST Node(const antlr::RefToken& token);

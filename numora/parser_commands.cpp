@@ -8,7 +8,7 @@ namespace numora {
 namespace {
 
 // The tokens that may follow a header without a line end.
-bool HeaderContinues(int t) { return TokenSet(programStart).member(t) || t == FUNCTION; }
+bool HeaderContinues(int t) { return InSet(programStart, t) || t == FUNCTION; }
 
 }  // namespace
 

@@ -16,7 +16,7 @@ bool RelationalOperator(int t, int) {
   return t == LESS || t == LEQ || t == GREATER || t == GEQ || t == EQUALS || t == NEQ;
 }
 bool AdditiveOperator(int t, int after) {
-  return (t == PLUS || t == MINUS) && TokenSet(operandStart).member(after);
+  return (t == PLUS || t == MINUS) && InSet(operandStart, after);
 }
 bool MultiplicativeOperator(int t, int) {
   return t == MULT || t == DIV || t == EMULT || t == EDIV || t == LEFTDIV || t == ELEFTDIV;

@@ -1,6 +1,7 @@
 // QvonAST: position and numbering fields, the bounded-stack release and the tree text.
 #include "qvonast.h"
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -152,13 +153,23 @@ std::string TreeText(const antlr::RefAST& root) {
     size += node ? (opens ? 3 : 1) + node->Text().size() : 2;
   });
   out.reserve(size + 1);  // and the line end a caller may add
-  WalkTreeText(AsQvon(root), stack, [&out](const QvonAST* node, bool opens) {
+  out.resize(size);
+  char* at = out.data();
+  const auto put = [&at](const char* text, size_t n) {
+    std::memcpy(at, text, n);
+    at += n;
+  };
+  WalkTreeText(AsQvon(root), stack, [&put](const QvonAST* node, bool opens) {
     if (!node) {
-      out += " )";
+      put(" )", 2);
       return;
     }
-    out += opens ? " ( " : " ";
-    out += node->Text();
+    if (opens) {
+      put(" ( ", 3);
+    } else {
+      put(" ", 1);
+    }
+    put(node->Text().data(), node->Text().size());
   });
   return out;
 }

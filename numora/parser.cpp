@@ -179,7 +179,8 @@ void NumoraParser::Wrap(antlr::ASTPair& tree, const antlr::RefAST& root) {
 }
 
 void NumoraParser::Terminators() {
-  while (LA(1) == SEMICOLON || LA(1) == COMMA || LA(1) == NEWLINE) terminator();
+  // terminator's node would be dropped at once: the tokens are matched without one.
+  while (LA(1) == SEMICOLON || LA(1) == COMMA || LA(1) == NEWLINE) match(LA(1));
 }
 
 void NumoraParser::emptyRule() { returnAST = antlr::RefAST(); }
@@ -187,9 +188,13 @@ void NumoraParser::emptyRule() { returnAST = antlr::RefAST(); }
 void NumoraParser::openBracket() {
   returnAST = antlr::RefAST();
   antlr::RefAST bracket = Node(LT(1));
+  MatchOpenBracket();
+  returnAST = bracket;
+}
+
+void NumoraParser::MatchOpenBracket() {
   match(LBRACKET);
   while ((LA(1) == COMMA || LA(1) == NEWLINE) && In(bracketContinue, LA(2))) match(LA(1));
-  returnAST = bracket;
 }
 
 bool NumoraParser::SeparatorsBeforeClose() {
@@ -203,6 +208,11 @@ void NumoraParser::closeBracket() {
   antlr::RefAST bracket = Node(LT(1));
   match(RBRACKET);
   returnAST = bracket;
+}
+
+void NumoraParser::MatchCloseBracket() {
+  SeparatorsBeforeClose();
+  match(RBRACKET);
 }
 
 void NumoraParser::elementSeparator() {

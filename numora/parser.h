@@ -266,6 +266,10 @@ class NumoraParser : public antlr::LLkParser {
   bool Arguments(antlr::ASTPair& tree);
   // closeBracket's separators; whether the "]" follows them (not yet matched).
   bool SeparatorsBeforeClose();
+  // openBracket and closeBracket for a caller that drops their tree: the same tokens, without
+  // the node.
+  void MatchOpenBracket();
+  void MatchCloseBracket();
   void KeywordBody(antlr::ASTPair& tree);
   void BranchingStatement(int32 keyword, bool headBody, int32 branch, int32 fallback);
   void CommandInputs(bool leadingString);

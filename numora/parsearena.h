@@ -128,10 +128,10 @@ class CountedPool : public ParseArena::Owned {
     alignas(R) unsigned char record[sizeof(R)];
     alignas(T) unsigned char object[sizeof(T)];
   };
-  // Slots per run: a power of two, some 16 KiB.
+  // Slots per run: a power of two, at most a page, so that a small parse touches few pages.
   static constexpr size_t kRun = [] {
     size_t n = 1;
-    while (n * 2 * sizeof(Slot) <= (size_t{16} << 10)) n *= 2;
+    while (n * 2 * sizeof(Slot) <= 4096) n *= 2;
     return n;
   }();
   static constexpr int kTries = 4;

@@ -74,7 +74,7 @@ class NumoraTokenBuffer : public antlr::TokenBuffer {
   // The i-th token ahead (1: the next one).
   const antlr::RefToken& Ahead(unsigned i) {
     const size_t at = head_ + i - 1;
-    while (window_.size() <= at) window_.push_back(source_.nextToken());
+    if (at >= window_.size()) Read(at);
     return window_[at];
   }
   void Consume() {
@@ -95,6 +95,9 @@ class NumoraTokenBuffer : public antlr::TokenBuffer {
 
  private:
   static constexpr size_t kLetGoAt = 64;
+  // Reads from the stream up to the token at window_[at]; kept out of the parser's rules, whose
+  // frames stay small for deep nesting.
+  void Read(size_t at);
   void LetGo() {
     const size_t gone = head_ < window_.size() ? head_ : window_.size();
     window_.erase(window_.begin(), window_.begin() + static_cast<std::ptrdiff_t>(gone));

@@ -89,7 +89,6 @@ const uint64_t* const gLookaheadBits = Sets().bits[0];
 
 const antlr::BitSet& TokenSet(LookaheadSet set) { return Sets().sets[set]; }
 
-
 void NumoraTokenBuffer::Read(size_t at) {
   while (window_.size() <= at) window_.push_back(source_.nextToken());
 }

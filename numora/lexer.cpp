@@ -37,26 +37,13 @@ int32 IdentifierType(std::string_view text) {
 
 }  // namespace
 
-NumoraToken::NumoraToken(ParseArena* arena, int type, std::string_view tokenText, int tokenLine,
-                         int tokenColumn)
-    : arena_(arena) {
-  Token::setType(type);
-  text.assign(tokenText.data(), tokenText.size());
-  line = tokenLine;
-  col = tokenColumn;
-}
-
-void NumoraToken::operator delete(NumoraToken* token, std::destroying_delete_t) {
-  DeleteFromArena(token, token->arena_);
-}
-
-antlr::RefToken NumoraToken::Make() { return antlr::RefToken(NewInCurrentArena<NumoraToken>()); }
+antlr::RefToken NumoraToken::Make() { return antlr::RefToken(new NumoraToken()); }
 
 NumoraLexer::NumoraLexer(ScriptInput* input, std::ostream& errors)
     : antlr::CharScanner(input, true),
       input_(*input),
       state_(*inputState.get()),
-      arena_(ParseArena::Current()),
+      tokens_(ParseArena::Current() ? &ParseArena::Current()->Pool<NumoraTokenPool>() : nullptr),
       errors_(errors) {
   for (const auto& k : kKeywords) literals[std::string(k.text)] = k.type;
   setTokenObjectFactory(&NumoraToken::Make);
@@ -74,14 +61,13 @@ antlr::RefToken NumoraLexer::nextToken() {
       if (type == ELLIPSIS) {
         // The blanks and tabs after the three full stops are not part of the text.
         std::string_view rest = input_.Since(ellipsisResume_);
-        token = NewInArena<NumoraToken>(arena_, type, matched.substr(0, 3), state_.tokenStartLine,
-                                        state_.tokenStartColumn);
+        token = NewToken(type, matched.substr(0, 3), state_.tokenStartLine,
+                         state_.tokenStartColumn);
         token->AppendText(rest);
       } else {
         // Only an identifier's text can be a keyword.
         if (type == IDENTIFIER) type = IdentifierType(matched);
-        token = NewInArena<NumoraToken>(arena_, type, matched, state_.tokenStartLine,
-                                        state_.tokenStartColumn);
+        token = NewToken(type, matched, state_.tokenStartLine, state_.tokenStartColumn);
       }
       _returnToken = antlr::RefToken(token);
       return _returnToken;
@@ -102,6 +88,15 @@ antlr::RefToken NumoraLexer::nextToken() {
       throw antlr::TokenStreamException(e.getMessage());
     }
   }
+}
+
+NumoraToken* NumoraLexer::NewToken(int type, std::string_view text, int line, int column) {
+  if (!tokens_) return new NumoraToken(type, text, line, column);
+  if (NumoraToken* token = tokens_->Unreferenced()) {
+    token->Reset(type, text, line, column);
+    return token;
+  }
+  return tokens_->Make(type, text, line, column);
 }
 
 void NumoraLexer::ReportUnexpected(const antlr::RecognitionException& e) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/dktypes.h"
+#include "parsearena.h"
 
 namespace numora {
 
@@ -50,23 +51,29 @@ class ScriptInput final : public antlr::InputBuffer {
   size_t pos_ = 0;
 };
 
-class ParseArena;
-
-// The lexer's token: the runtime's common token, made in the current parse arena of the thread
-// when there is one.
+// The lexer's token: the runtime's common token.
 class NumoraToken final : public antlr::CommonToken {
  public:
-  explicit NumoraToken(ParseArena* arena) : arena_(arena) {}
-  NumoraToken(ParseArena* arena, int type, std::string_view text, int line, int column);
+  NumoraToken() = default;
+  NumoraToken(int type, std::string_view text, int line, int column) {
+    Reset(type, text, line, column);
+  }
+  // Makes the token anew: type, text and position as given.
+  void Reset(int type, std::string_view tokenText, int tokenLine, int tokenColumn) {
+    Token::setType(type);
+    text.assign(tokenText.data(), tokenText.size());
+    line = tokenLine;
+    col = tokenColumn;
+  }
   void AppendText(std::string_view more) { text.append(more.data(), more.size()); }
-  static void operator delete(NumoraToken* token, std::destroying_delete_t);
 
   // The lexer's token factory.
   static antlr::RefToken Make();
-
- private:
-  ParseArena* arena_;
 };
+
+// The tokens of a parse arena; a token that nothing references any more is made anew for a
+// later one, so a parse keeps only as many tokens as it holds at one time.
+using NumoraTokenPool = CountedPool<NumoraToken, antlr::TokenRef>;
 
 class NumoraLexer final : public antlr::CharScanner {
  public:
@@ -109,7 +116,10 @@ class NumoraLexer final : public antlr::CharScanner {
 
   ScriptInput& input_;
   antlr::LexerInputState& state_;
-  ParseArena* const arena_;  // where the tokens are made; null: the heap
+  // A token, from the pool when there is one, else from the heap.
+  NumoraToken* NewToken(int type, std::string_view text, int line, int column);
+
+  NumoraTokenPool* const tokens_;  // the current parse arena's tokens; null: the heap
   size_t ellipsisResume_ = 0;  // where an ELLIPSIS's text goes on after its blanks
   std::ostream& errors_;
 };

@@ -105,7 +105,6 @@ MgErr WriteNodeTable(const antlr::RefAST& root, DSHandle* table, const HostMemor
   if (MgErr err = ResizeOrMakeHandle(host, table, kNodeTableHeader + count * record::kSize))
     return err;
   const DSHandle t = *table;
-  std::memset(*t, 0, kNodeTableHeader + count * record::kSize);
   Put(*t, static_cast<int32>(count));
 
   // Only the heap can fail by exception here (a text or a list of children): that is memory

@@ -1,4 +1,4 @@
-// ParseArena: bump allocation from geometrically growing blocks, free lists by size class.
+// ParseArena: bump allocation from geometrically growing blocks, and the pools it owns.
 #include "parsearena.h"
 
 #include <cstdint>
@@ -10,8 +10,6 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
-// Memory in the free lists or not yet carved stays poisoned, so the address sanitizer still
-// reports a use after release of a pooled object.
 #define NUMORA_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define NUMORA_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
 #else
@@ -31,7 +29,7 @@ constexpr size_t RoundUp(size_t bytes, size_t grain) { return (bytes + grain - 1
 // blocks once, and one fault per 2 MiB instead of one per 4 KiB is most of what that costs.
 constexpr size_t kHugePage = size_t{2} << 20;
 
-char* NewBlock(size_t size) {
+char* MapBlock(size_t size) {
   if (size % kHugePage != 0) return static_cast<char*>(::operator new(size));
   // Mapped with room to start on a huge page boundary; the rest is given back.
   void* mapped = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE,
@@ -48,7 +46,7 @@ char* NewBlock(size_t size) {
   return block;
 }
 
-void DeleteBlock(char* block, size_t size) {
+void UnmapBlock(char* block, size_t size) {
   if (size % kHugePage != 0) {
     ::operator delete(block);
   } else {
@@ -56,62 +54,44 @@ void DeleteBlock(char* block, size_t size) {
   }
 }
 #else
-char* NewBlock(size_t size) { return static_cast<char*>(::operator new(size)); }
-void DeleteBlock(char* block, size_t) { ::operator delete(block); }
+char* MapBlock(size_t size) { return static_cast<char*>(::operator new(size)); }
+void UnmapBlock(char* block, size_t) { ::operator delete(block); }
 #endif
 
 }  // namespace
 
 ParseArena::~ParseArena() {
+  // The pools' objects may refer to one another's records: all of them go before any memory.
+  while (!pools_.empty()) pools_.pop_back();
   for (const Block& block : blocks_) {
     NUMORA_UNPOISON(block.start, block.size);
-    DeleteBlock(block.start, block.size);
+    UnmapBlock(block.start, block.size);
   }
 }
 
 void* ParseArena::Allocate(size_t bytes) {
   const size_t rounded = RoundUp(bytes ? bytes : 1, kGrain);
-  if (rounded > kLargestObject) return ::operator new(bytes);
-  FreeSlot*& head = free_[rounded / kGrain];
-  if (head) {
-    FreeSlot* slot = head;
-    NUMORA_UNPOISON(slot, rounded);
-    head = slot->next;
-    return slot;
-  }
-  return Carve(rounded);
-}
-
-void* ParseArena::Carve(size_t rounded) {
-  if (static_cast<size_t>(limit_ - cursor_) < rounded) {
-    // Each block doubles the last, up to kLargestBlock: few heap requests for a parse of any
-    // size, and little unused room for a small one. The rest of the old block is given up.
-    blocks_.reserve(blocks_.size() + 1);
-    char* block = NewBlock(nextBlock_);
-    blocks_.push_back({block, nextBlock_});
-    NUMORA_POISON(block, nextBlock_);
-    cursor_ = block;
-    limit_ = block + nextBlock_;
-    if (nextBlock_ < kLargestBlock) nextBlock_ *= 2;
-  }
+  if (static_cast<size_t>(limit_ - cursor_) < rounded) NewBlock(rounded);
   void* memory = cursor_;
   cursor_ += rounded;
   NUMORA_UNPOISON(memory, rounded);
   return memory;
 }
 
-void ParseArena::Release(void* memory, size_t bytes) noexcept {
-  if (!memory) return;
-  const size_t rounded = RoundUp(bytes ? bytes : 1, kGrain);
-  if (rounded > kLargestObject) {
-    ::operator delete(memory);
-    return;
-  }
-  FreeSlot* slot = static_cast<FreeSlot*>(memory);
-  FreeSlot*& head = free_[rounded / kGrain];
-  slot->next = head;
-  head = slot;
-  NUMORA_POISON(slot, rounded);
+void ParseArena::NewBlock(size_t atLeast) {
+  // Each block doubles the last, up to kLargestBlock: few heap requests for a parse of any
+  // size, and little unused room for a small one. The rest of the old block is given up.
+  size_t size = nextBlock_;
+  while (size < atLeast) size *= 2;
+  blocks_.reserve(blocks_.size() + 1);
+  char* block = MapBlock(size);
+  blocks_.push_back({block, size});
+  // Memory not yet carved stays poisoned, so the address sanitizer reports a read past an
+  // object into it.
+  NUMORA_POISON(block, size);
+  cursor_ = block;
+  limit_ = block + size;
+  if (nextBlock_ < kLargestBlock) nextBlock_ *= 2;
 }
 
 ParseArena* ParseArena::Current() noexcept { return tCurrentArena; }

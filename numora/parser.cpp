@@ -49,6 +49,7 @@ const Types kAnyToken = {EOF_,   ASSIGN,   FOR,      IF,       SWITCH,    WHILE,
 
 struct LookaheadSets {
   std::array<antlr::BitSet, kLookaheadSetCount> sets;
+  uint64_t bits[kLookaheadSetCount][kSetWords] = {};
   LookaheadSets()
       : sets{
             MakeSet(kWide, {kProgramStart}),                                      // programStart
@@ -70,7 +71,10 @@ struct LookaheadSets {
             MakeSet(kWide, {kAnyToken}),                                          // anyToken
             MakeSet(kWide, {{IDENTIFIER, MINUS, LBRACKET, LPAREN, STRING, NUMBER}}),  // powerStart
             MakeSet(kWide, {kOperandStart, {COMMA, NEWLINE}}),                    // matrixStart
-        } {}
+        } {
+    for (size_t set = 0; set < sets.size(); ++set)
+      for (int t : sets[set].toArray()) bits[set][t / 64] |= uint64_t{1} << (t % 64);
+  }
 };
 
 const LookaheadSets& Sets() {
@@ -78,12 +82,16 @@ const LookaheadSets& Sets() {
   return sets;
 }
 
-// Built when the library is loaded, so that parsers on several threads only read them.
-const bool kSetsBuilt = (Sets(), true);
-
 }  // namespace
 
+// Built when the library is loaded, so that parsers on several threads only read them.
+const uint64_t* const gLookaheadBits = Sets().bits[0];
+
 const antlr::BitSet& TokenSet(LookaheadSet set) { return Sets().sets[set]; }
+
+void NumoraTokenBuffer::Read(size_t at) {
+  while (window_.size() <= at) window_.push_back(source_.nextToken());
+}
 
 NumoraParser::NumoraParser(NumoraTokenBuffer& tokens)
     : antlr::LLkParser(tokens, 2), tokens_(tokens) {}
@@ -158,12 +166,15 @@ void NumoraParser::MakeRoot(antlr::ASTPair& tree, const antlr::RefAST& node) {
 
 void NumoraParser::Link(antlr::ASTPair& tree, std::initializer_list<antlr::RefAST> nodes) {
   if (guessing()) return;
-  linkNodes_.assign(nodes);
-  antlr::RefAST root = astFactory->make(linkNodes_);
-  linkNodes_.clear();
-  tree.root = root;
-  tree.child = root && root->getFirstChild() ? root->getFirstChild() : root;
-  tree.advanceChildToEnd();
+  QvonAST* end = nullptr;
+  QvonAST* root = QvonAST::MakeTree(nodes, &end);
+  // The tree's last child: the end of the root's children, else of the root's own siblings.
+  if (!end && root) {
+    end = root->FirstChild() ? root->FirstChild() : root;
+    while (QvonAST* next = end->NextSibling()) end = next;
+  }
+  tree.root = antlr::RefAST(root);
+  tree.child = antlr::RefAST(end);
 }
 
 void NumoraParser::Wrap(antlr::ASTPair& tree, const antlr::RefAST& root) {
@@ -171,7 +182,8 @@ void NumoraParser::Wrap(antlr::ASTPair& tree, const antlr::RefAST& root) {
 }
 
 void NumoraParser::Terminators() {
-  while (LA(1) == SEMICOLON || LA(1) == COMMA || LA(1) == NEWLINE) terminator();
+  // terminator's node would be dropped at once: the tokens are matched without one.
+  while (LA(1) == SEMICOLON || LA(1) == COMMA || LA(1) == NEWLINE) match(LA(1));
 }
 
 void NumoraParser::emptyRule() { returnAST = antlr::RefAST(); }
@@ -179,9 +191,13 @@ void NumoraParser::emptyRule() { returnAST = antlr::RefAST(); }
 void NumoraParser::openBracket() {
   returnAST = antlr::RefAST();
   antlr::RefAST bracket = Node(LT(1));
+  MatchOpenBracket();
+  returnAST = bracket;
+}
+
+void NumoraParser::MatchOpenBracket() {
   match(LBRACKET);
   while ((LA(1) == COMMA || LA(1) == NEWLINE) && In(bracketContinue, LA(2))) match(LA(1));
-  returnAST = bracket;
 }
 
 bool NumoraParser::SeparatorsBeforeClose() {
@@ -195,6 +211,11 @@ void NumoraParser::closeBracket() {
   antlr::RefAST bracket = Node(LT(1));
   match(RBRACKET);
   returnAST = bracket;
+}
+
+void NumoraParser::MatchCloseBracket() {
+  SeparatorsBeforeClose();
+  match(RBRACKET);
 }
 
 void NumoraParser::elementSeparator() {

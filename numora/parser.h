@@ -15,6 +15,7 @@
 
 #include "base/dktypes.h"
 #include "qvonast.h"
+#include "tokentypes.h"
 
 namespace numora {
 
@@ -47,13 +48,66 @@ enum LookaheadSet : int32 {
 };
 
 const antlr::BitSet& TokenSet(LookaheadSet set);
+// The sets as words of bits for the parser's own tests: type t of a set is bit t mod 64 of
+// its word t div 64.
+constexpr size_t kSetWords = (kNumTokenTypes + 63) / 64;
+extern const uint64_t* const gLookaheadBits;  // kSetWords words per set, in set order
 
-// A token buffer that can move forward over tokens it already holds, so that a guess can
+// Whether the type is in the set (as TokenSet(set).member(type), without the runtime's set).
+inline bool InSet(LookaheadSet set, int type) {
+  if (type < 0 || type >= kNumTokenTypes) return false;
+  const size_t t = static_cast<size_t>(type);
+  return (gLookaheadBits[set * kSetWords + t / 64] >> (t % 64)) & 1;
+}
+
+// The parser's window on the token stream: the tokens from the oldest that a mark may rewind
+// to up to the furthest the parser has looked at. As the runtime's buffer (its base, which it
+// leaves empty) it reads from the stream only as far as the parser looks, and keeps every
+// token from a mark on until the mark is rewound; unlike it, it hands out its tokens without
+// counted copies, and it can move forward over tokens it already holds, so that a guess can
 // skip an expression whose extent it has already measured.
 class NumoraTokenBuffer : public antlr::TokenBuffer {
  public:
-  explicit NumoraTokenBuffer(antlr::TokenStream& input) : antlr::TokenBuffer(input) {}
-  void Skip(unsigned count) { numToConsume += count; }
+  explicit NumoraTokenBuffer(antlr::TokenStream& input)
+      : antlr::TokenBuffer(input), source_(input) {}
+
+  // The i-th token ahead (1: the next one).
+  const antlr::RefToken& Ahead(unsigned i) {
+    const size_t at = head_ + i - 1;
+    if (at >= window_.size()) Read(at);
+    return window_[at];
+  }
+  void Consume() {
+    ++head_;
+    // Without a mark nothing goes back behind the head: the tokens there are let go now and
+    // then, so that the window stays as short as the lookahead.
+    if (marks_ == 0 && head_ >= kLetGoAt) LetGo();
+  }
+  void Skip(unsigned count) { head_ += count; }
+  unsigned Mark() {
+    ++marks_;
+    return static_cast<unsigned>(head_);
+  }
+  void Rewind(unsigned mark) {
+    head_ = mark;
+    --marks_;
+  }
+
+ private:
+  static constexpr size_t kLetGoAt = 64;
+  // Reads from the stream up to the token at window_[at]; kept out of the parser's rules, whose
+  // frames stay small for deep nesting.
+  void Read(size_t at);
+  void LetGo() {
+    const size_t gone = head_ < window_.size() ? head_ : window_.size();
+    window_.erase(window_.begin(), window_.begin() + static_cast<std::ptrdiff_t>(gone));
+    head_ -= gone;
+  }
+
+  antlr::TokenStream& source_;
+  std::vector<antlr::RefToken> window_;
+  size_t head_ = 0;  // the next token's index in window_
+  unsigned marks_ = 0;
 };
 
 class NumoraParser : public antlr::LLkParser {
@@ -70,21 +124,24 @@ class NumoraParser : public antlr::LLkParser {
   int getNumTokens() const override;
 
   void consume() override {
-    antlr::LLkParser::consume();
+    tokens_.Consume();
     ++position_;
   }
+  antlr::RefToken LT(unsigned int i) override { return tokens_.Ahead(i); }
+  unsigned int mark() override { return tokens_.Mark(); }
+  void rewind(unsigned int marker) override { tokens_.Rewind(marker); }
 
   // The types of the next two tokens are asked for many times at one position: they are
   // kept per position instead of going through the token buffer each time. A position names
   // one token for the whole parse (rewinding and skipping set position_ to match).
   int LA(unsigned int i) override {
-    if (i > 2) return antlr::LLkParser::LA(i);
+    if (i > 2) return tokens_.Ahead(i)->getType();
     if (lookaheadAt_ != position_) {
       lookaheadAt_ = position_;
       lookahead_[0] = lookahead_[1] = kUnknownType;
     }
     int& type = lookahead_[i - 1];
-    if (type == kUnknownType) type = antlr::LLkParser::LA(i);
+    if (type == kUnknownType) type = tokens_.Ahead(i)->getType();
     return type;
   }
 
@@ -183,7 +240,7 @@ class NumoraParser : public antlr::LLkParser {
   void ForgetBehind();
 
   bool guessing() const { return inputState->guessing > 0; }
-  bool In(LookaheadSet set, int type) const { return TokenSet(set).member(type); }
+  bool In(LookaheadSet set, int type) const { return InSet(set, type); }
   [[noreturn]] void NoViable();
   // A node from a token, or from a type and a text; none while guessing.
   antlr::RefAST Node(const antlr::RefToken& token);
@@ -212,6 +269,10 @@ class NumoraParser : public antlr::LLkParser {
   bool Arguments(antlr::ASTPair& tree);
   // closeBracket's separators; whether the "]" follows them (not yet matched).
   bool SeparatorsBeforeClose();
+  // openBracket and closeBracket for a caller that drops their tree: the same tokens, without
+  // the node.
+  void MatchOpenBracket();
+  void MatchCloseBracket();
   void KeywordBody(antlr::ASTPair& tree);
   void BranchingStatement(int32 keyword, bool headBody, int32 branch, int32 fallback);
   void CommandInputs(bool leadingString);
@@ -237,7 +298,6 @@ class NumoraParser : public antlr::LLkParser {
   int32 nesting_ = 0;
   uint32 memoBase_ = 0;  // token position of memo_[0]
   std::vector<Memo> memo_;
-  std::vector<antlr::RefAST> linkNodes_;  // Link's list for the factory, kept for its capacity
 };
 
 // A guess: the trial runs in guessing mode from a mark and the input is rewound after it; a

@@ -8,7 +8,7 @@ namespace numora {
 namespace {
 
 // The tokens that may follow a header without a line end.
-bool HeaderContinues(int t) { return TokenSet(programStart).member(t) || t == FUNCTION; }
+bool HeaderContinues(int t) { return InSet(programStart, t) || t == FUNCTION; }
 
 }  // namespace
 
@@ -86,7 +86,7 @@ void NumoraParser::parameterList() {
 void NumoraParser::outputList() {
   returnAST = antlr::RefAST();
   antlr::ASTPair tree;
-  openBracket();
+  MatchOpenBracket();
   antlr::RefAST list = Node(EXPR_LIST, "[EXPR_LST]");
   antlr::RefToken first = LT(1);
   Add(tree, Node(first));
@@ -100,7 +100,7 @@ void NumoraParser::outputList() {
     ++more;
   }
   if (more == 0) NoViable();
-  closeBracket();
+  MatchCloseBracket();
   match(ASSIGN);
   if (!guessing()) {
     AsQvon(list)->setLine(first->getLine());

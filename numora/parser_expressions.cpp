@@ -16,7 +16,7 @@ bool RelationalOperator(int t, int) {
   return t == LESS || t == LEQ || t == GREATER || t == GEQ || t == EQUALS || t == NEQ;
 }
 bool AdditiveOperator(int t, int after) {
-  return (t == PLUS || t == MINUS) && TokenSet(operandStart).member(after);
+  return (t == PLUS || t == MINUS) && InSet(operandStart, after);
 }
 bool MultiplicativeOperator(int t, int) {
   return t == MULT || t == DIV || t == EMULT || t == EDIV || t == LEFTDIV || t == ELEFTDIV;
@@ -371,11 +371,11 @@ void NumoraParser::matrix() {
   const int la2 = LA(2);
   if (LA(1) == LBRACKET && (la2 == COMMA || la2 == NEWLINE || la2 == RBRACKET) &&
       Guess(kEmptyMatrix, [this] {
-        openBracket();
-        closeBracket();
+        MatchOpenBracket();
+        MatchCloseBracket();
       })) {
-    openBracket();
-    closeBracket();
+    MatchOpenBracket();
+    MatchCloseBracket();
     if (!guessing()) {
       antlr::RefAST m = Node(MATRIX, "[MATRIX]");
       AsQvon(m)->setLine(open->getLine());
@@ -383,7 +383,7 @@ void NumoraParser::matrix() {
     }
   } else if (LA(1) == LBRACKET && In(matrixStart, la2)) {
     antlr::RefAST m = Node(MATRIX, "[MATRIX]");
-    openBracket();
+    MatchOpenBracket();
     matrixRow();
     Add(tree, returnAST);
     while ((LA(1) == SEMICOLON || LA(1) == NEWLINE) && In(rowContinue, LA(2))) {
@@ -395,7 +395,7 @@ void NumoraParser::matrix() {
         NoViable();
       }
     }
-    closeBracket();
+    MatchCloseBracket();
     if (!guessing()) {
       AsQvon(m)->setLine(open->getLine());
       Wrap(tree, m);

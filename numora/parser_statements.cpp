@@ -70,13 +70,13 @@ void NumoraParser::functionDefinition() {
   if (singleLookahead && la1 == IDENTIFIER && la2 == ASSIGN) {
     singleOutputFunction();
   } else if (singleLookahead && Guess(kHeaderBracketedOutput, [this] {
-               openBracket();
+               MatchOpenBracket();
                match(IDENTIFIER);
                if (LA(1) == COMMA && IsCloseOrSeparator(LA(2))) {
                  elementSeparator();
-                 closeBracket();
+                 MatchCloseBracket();
                } else if (IsCloseOrSeparator(LA(1))) {
-                 closeBracket();
+                 MatchCloseBracket();
                } else {
                  NoViable();
                }
@@ -84,7 +84,7 @@ void NumoraParser::functionDefinition() {
     singleOutputFunction();
   } else if (la1 == LBRACKET && (la2 == IDENTIFIER || la2 == COMMA || la2 == NEWLINE) &&
              Guess(kHeaderOutputList, [this] {
-               openBracket();
+               MatchOpenBracket();
                match(IDENTIFIER);
                elementSeparator();
              })) {
@@ -153,10 +153,10 @@ void NumoraParser::singleOutput() {
   returnAST = antlr::RefAST();
   antlr::RefAST output;
   if (LA(1) == LBRACKET) {
-    openBracket();
+    MatchOpenBracket();
     output = Node(LT(1));
     match(IDENTIFIER);
-    closeBracket();
+    MatchCloseBracket();
   } else if (LA(1) == IDENTIFIER) {
     output = Node(LT(1));
     match(IDENTIFIER);
@@ -220,7 +220,7 @@ void NumoraParser::statement() {
                  })) {
         assignment();
       } else if (bracketLookahead && Guess(kStatementBracketed, [this] {
-                   openBracket();
+                   MatchOpenBracket();
                    assignmentTarget();
                    if (!SeparatorsBeforeClose()) return false;
                    match(RBRACKET);
@@ -398,7 +398,7 @@ void NumoraParser::assignment() {
 
 void NumoraParser::bracketedAssignment() {
   returnAST = antlr::RefAST();
-  openBracket();
+  MatchOpenBracket();
   assignmentTarget();
   antlr::RefAST target = returnAST;
   if (LA(1) == COMMA && IsCloseOrSeparator(LA(2))) {
@@ -406,13 +406,13 @@ void NumoraParser::bracketedAssignment() {
   } else if (!(IsCloseOrSeparator(LA(1)) && In(targetFollow, LA(2)))) {
     NoViable();
   }
-  closeBracket();
+  MatchCloseBracket();
   AssignExpressionTo(target);
 }
 
 // "[" two or more targets "]", each target appended to the tree.
 void NumoraParser::TargetList(antlr::ASTPair& tree) {
-  openBracket();
+  MatchOpenBracket();
   assignmentTarget();
   Add(tree, returnAST);
   int more = 0;
@@ -423,7 +423,7 @@ void NumoraParser::TargetList(antlr::ASTPair& tree) {
     ++more;
   }
   if (more == 0) NoViable();
-  closeBracket();
+  MatchCloseBracket();
 }
 
 void NumoraParser::multiAssignment() {

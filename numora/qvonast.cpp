@@ -1,6 +1,7 @@
 // QvonAST: position and numbering fields, the bounded-stack release and the tree text.
 #include "qvonast.h"
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -34,7 +35,8 @@ bool OnlyReference(const antlr::AST* node) {
 #pragma GCC diagnostic ignored "-Wuse-after-free"
 #endif
 QvonAST::~QvonAST() {
-  if (!down && !right) return;
+  // A pooled node's links only count: its pool, not the last reference, ends every node.
+  if (pooled_ || (!down && !right)) return;
   std::vector<antlr::RefBaseAST> pending;
   // When the list cannot grow, the members are released by the ordinary recursion: correct,
   // only not bounded.
@@ -77,11 +79,36 @@ void QvonAST::initialize(int t, const std::string& txt) {
   ResetFields();
 }
 
-void QvonAST::operator delete(QvonAST* node, std::destroying_delete_t) {
-  DeleteFromArena(node, node->arena_);
+QvonAST* QvonAST::MakeTree(std::initializer_list<antlr::RefAST> nodes, QvonAST** lastChild) {
+  *lastChild = nullptr;
+  auto it = nodes.begin();
+  if (it == nodes.end()) return nullptr;
+  QvonAST* root = AsQvon(*it);
+  QvonAST* tail = nullptr;
+  const bool rootGiven = root != nullptr;
+  if (root) root->down = antlr::RefBaseAST();  // the root's earlier children are dropped
+  for (++it; it != nodes.end(); ++it) {
+    QvonAST* node = AsQvon(*it);
+    if (!node) continue;
+    if (!root) {
+      root = node;
+    } else if (!tail) {
+      root->down = node;
+    } else {
+      tail->right = node;
+    }
+    tail = node;
+    while (QvonAST* next = tail->NextSibling()) tail = next;
+  }
+  if (rootGiven) *lastChild = tail;
+  return root;
 }
 
-antlr::RefAST CreateQvonAST() { return antlr::RefAST(NewInCurrentArena<QvonAST>()); }
+antlr::RefAST CreateQvonAST() {
+  if (ParseArena* arena = ParseArena::Current())
+    return antlr::RefAST(arena->Pool<QvonASTPool>().Make(true));
+  return antlr::RefAST(new QvonAST());
+}
 
 namespace {
 
@@ -126,13 +153,23 @@ std::string TreeText(const antlr::RefAST& root) {
     size += node ? (opens ? 3 : 1) + node->Text().size() : 2;
   });
   out.reserve(size + 1);  // and the line end a caller may add
-  WalkTreeText(AsQvon(root), stack, [&out](const QvonAST* node, bool opens) {
+  out.resize(size);
+  char* at = out.data();
+  const auto put = [&at](const char* text, size_t n) {
+    std::memcpy(at, text, n);
+    at += n;
+  };
+  WalkTreeText(AsQvon(root), stack, [&put](const QvonAST* node, bool opens) {
     if (!node) {
-      out += " )";
+      put(" )", 2);
       return;
     }
-    out += opens ? " ( " : " ";
-    out += node->Text();
+    if (opens) {
+      put(" ( ", 3);
+    } else {
+      put(" ", 1);
+    }
+    put(node->Text().data(), node->Text().size());
   });
   return out;
 }

@@ -2,24 +2,23 @@
 #pragma once
 
 #include <antlr/CommonAST.hpp>
+#include <initializer_list>
 #include <new>
 #include <string>
 
 #include "base/dktypes.h"
+#include "parsearena.h"
 
 namespace numora {
 
-class ParseArena;
 class QvonAST;
 using RefQvonAST = antlr::ASTRefCount<QvonAST>;
 
 class QvonAST : public antlr::CommonAST {
  public:
   QvonAST() = default;
-  // A node whose memory came from `arena` (null: from the heap).
-  explicit QvonAST(ParseArena* arena) : arena_(arena) {}
-  // Returns the memory to where it came from, the parse's arena or the heap.
-  static void operator delete(QvonAST* node, std::destroying_delete_t);
+  // A node of a parse arena's pool, which keeps it until the arena ends (pooled: true).
+  explicit QvonAST(bool pooled) : pooled_(pooled) {}
   // Releases the children and the following siblings without recursing once per node, so a
   // tree of any width or depth is freed on a bounded stack.
   ~QvonAST() override;
@@ -46,6 +45,13 @@ class QvonAST : public antlr::CommonAST {
   QvonAST* NextSibling() const { return static_cast<QvonAST*>(right.get()); }
   const std::string& Text() const { return text; }
 
+  // #(nodes...) as the runtime's factory builds it: a first node, when given, becomes the root
+  // with the sibling lists of the others, in turn, as its only children; null nodes are
+  // skipped; without a first node the others make one sibling list, headed by the first of
+  // them. *lastChild receives the end of the children given to the root, or null when the
+  // root was not given or got none.
+  static QvonAST* MakeTree(std::initializer_list<antlr::RefAST> nodes, QvonAST** lastChild);
+
  private:
   void ResetFields() {
     line_ = 0;
@@ -60,11 +66,14 @@ class QvonAST : public antlr::CommonAST {
   int32 nodeId_ = -1;
   int32 parentId_ = 0;
   uint8 displayFlag_ = 0;
-  ParseArena* arena_ = nullptr;
+  bool pooled_ = false;
 };
 
-// The node creator that the parser's factory uses for every node type: from the current parse
-// arena of the thread when there is one.
+// The tree nodes of a parse arena.
+using QvonASTPool = CountedPool<QvonAST, antlr::ASTRef>;
+
+// The node creator that the parser's factory uses for every node type: from the pool of the
+// thread's current parse arena when there is one, else from the heap.
 antlr::RefAST CreateQvonAST();
 
 // The node behind a tree reference (every node the parser makes is a QvonAST).

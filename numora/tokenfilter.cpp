@@ -23,26 +23,26 @@ NumoraTokenFilter::NumoraTokenFilter(antlr::TokenStream& input) : input_(input) 
 
 void NumoraTokenFilter::Shift() {
   if (!filled_) {
-    current_ = input_.nextToken();
-    next_ = input_.nextToken();
-    afterNext_ = input_.nextToken();
+    for (antlr::RefToken& slot : window_) slot = input_.nextToken();
     filled_ = true;
     return;
   }
-  current_ = next_;
-  next_ = afterNext_ ? afterNext_ : input_.nextToken();
-  afterNext_ = input_.nextToken();
+  // The next token becomes the current one, the one after it the next; the place of the old
+  // current one takes a fresh token.
+  at_ = at_ == 2 ? 0 : at_ + 1;
+  if (!Next()) Next() = input_.nextToken();
+  AfterNext() = input_.nextToken();
 }
 
 antlr::RefToken NumoraTokenFilter::nextToken() {
   Shift();
   WhitespaceRule();
   CommentRule();
-  if (Type(current_) == ELLIPSIS) {
+  if (Type(Current()) == ELLIPSIS) {
     Shift();
     WhitespaceRule();
   }
-  const int type = Type(current_);
+  const int type = Type(Current());
   previousWasOperator_ = IsBinaryOperator(type);
   switch (type) {
     case LBRACKET:
@@ -61,31 +61,31 @@ antlr::RefToken NumoraTokenFilter::nextToken() {
       break;
     case END:
       if (!parenStack_.empty() && parenStack_.back()) {
-        current_->setType(IDENTIFIER);
-        current_->setText("1end");
+        Current()->setType(IDENTIFIER);
+        Current()->setText("1end");
       }
       break;
     default:
       break;
   }
   if (!functionFile_) functionFile_ = type == FUNCTION;
-  return current_;
+  return Current();
 }
 
 void NumoraTokenFilter::WhitespaceRule() {
-  if (Type(current_) != WSPACE) return;
-  while (Type(next_) == WSPACE) Shift();
+  if (Type(Current()) != WSPACE) return;
+  while (Type(Next()) == WSPACE) Shift();
   if (bracketStack_.empty() || !bracketStack_.back()) {
     Shift();
     return;
   }
-  const int nextType = Type(next_);
+  const int nextType = Type(Next());
   if (nextType == PLUS || nextType == MINUS) {
-    if (Type(afterNext_) == WSPACE) {
+    if (Type(AfterNext()) == WSPACE) {
       Shift();
       previousWasOperator_ = true;
     } else {
-      current_->setType(COMMA);
+      Current()->setType(COMMA);
     }
   } else if (IsBinaryOperator(nextType)) {
     Shift();
@@ -94,24 +94,24 @@ void NumoraTokenFilter::WhitespaceRule() {
     Shift();
     previousWasOperator_ = false;
   } else {
-    current_->setType(COMMA);
+    Current()->setType(COMMA);
   }
 }
 
 void NumoraTokenFilter::CommentRule() {
-  if (Type(current_) != COMMENT) return;
+  if (Type(Current()) != COMMENT) return;
   if (commentTaken_) {
-    while (Type(current_) == COMMENT) Shift();
+    while (Type(Current()) == COMMENT) Shift();
     return;
   }
   do {
-    comment_ += current_->getText();
-    if (Type(afterNext_) == COMMENT) {
+    comment_ += Current()->getText();
+    if (Type(AfterNext()) == COMMENT) {
       Shift();
-      comment_ += current_->getText();
+      comment_ += Current()->getText();
     }
     Shift();
-  } while (Type(current_) == COMMENT);
+  } while (Type(Current()) == COMMENT);
   commentTaken_ = true;
   WhitespaceRule();
   CommentRule();

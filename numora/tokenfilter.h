@@ -24,9 +24,14 @@ class NumoraTokenFilter : public antlr::TokenStream {
   static int Type(const antlr::RefToken& t) { return t ? t->getType() : 0; }
 
   antlr::TokenStream& input_;
-  antlr::RefToken current_;
-  antlr::RefToken next_;
-  antlr::RefToken afterNext_;
+  // The window: the current token (handed out next), the next and the one after it, in a
+  // ring that a shift turns by one place.
+  antlr::RefToken& Current() { return window_[at_]; }
+  antlr::RefToken& Next() { return window_[at_ == 2 ? 0 : at_ + 1]; }
+  antlr::RefToken& AfterNext() { return window_[at_ == 0 ? 2 : at_ - 1]; }
+
+  antlr::RefToken window_[3];
+  unsigned at_ = 0;
   bool filled_ = false;
   bool commentTaken_ = false;
   std::vector<bool> bracketStack_{false};  // true: "[" open; false: "(" open

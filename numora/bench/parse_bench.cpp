@@ -109,23 +109,38 @@ void DisposeOutputs(const HostMemory& host, bool written, LStrHandle tree, LStrH
     if (h) host.DisposeHandle(h);
 }
 
-// One call of parsegen (withTree) or parse; the outputs are freed outside the timing.
-void ParseOnce(benchmark::State& state, LStrHandle* script, bool withTree,
-               const HostMemory& host = kCore) {
+// The outputs of one call of parsegen (withTree) or parse.
+struct Outputs {
   LStrHandle tree = nullptr, comment = nullptr, error = nullptr;
   DSHandle table = nullptr;
   int32 code = 0, negated = 0;
   uint8 flag = 0;
-  ParseRequest request{script, nullptr, nullptr, &code, &negated, &error, &flag, nullptr};
+};
+
+Outputs Parse(LStrHandle* script, bool withTree, const HostMemory& host) {
+  Outputs out;
+  ParseRequest request{script, nullptr, nullptr, &out.code, &out.negated, &out.error, &out.flag,
+                       nullptr};
   if (withTree) {
-    request.treeText = &tree;
-    request.commentText = &comment;
-    request.nodeTable = &table;
+    request.treeText = &out.tree;
+    request.commentText = &out.comment;
+    request.nodeTable = &out.table;
   }
   ParseScript(request, host);
+  return out;
+}
+
+void Dispose(const HostMemory& host, const Outputs& out) {
+  DisposeOutputs(host, out.code == 0, out.tree, out.comment, out.error, out.table);
+}
+
+// One timed call; the outputs are freed outside the timing.
+void ParseOnce(benchmark::State& state, LStrHandle* script, bool withTree,
+               const HostMemory& host = kCore) {
+  const Outputs out = Parse(script, withTree, host);
   state.PauseTiming();
-  if (code != 0) state.SkipWithError("the script did not parse");
-  DisposeOutputs(host, code == 0, tree, comment, error, table);
+  if (out.code != 0) state.SkipWithError("the script did not parse");
+  Dispose(host, out);
   state.ResumeTiming();
 }
 
@@ -210,10 +225,13 @@ void BM_ParsegenSiblings(benchmark::State& state) {
 BENCHMARK(BM_ParsegenSiblings)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
-// parsegen over the text of a file: the same text that another parser is measured on.
+// parsegen over the text of a file: the same text that another parser is measured on. As the
+// other parser is, it is measured after one parse of the text, which brings the host's memory
+// to the size the parse needs.
 void BM_ParsegenFile(benchmark::State& state, const std::string& text, const HostMemory* host) {
   StartZone();
   Script script(text);
+  Dispose(*host, Parse(&script.handle, true, *host));
   for (auto _ : state) ParseOnce(state, &script.handle, true, *host);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }

@@ -18,17 +18,6 @@
 namespace numora::testing {
 namespace {
 
-TEST(ParseArena, ReleasedMemoryIsReusedForTheSameSizeOnly) {
-  ParseArena arena;
-  void* a = arena.Allocate(96);
-  void* b = arena.Allocate(40);
-  arena.Release(a, 96);
-  EXPECT_NE(arena.Allocate(40), a);  // another size class
-  EXPECT_EQ(arena.Allocate(96), a);
-  arena.Release(b, 40);
-  EXPECT_EQ(arena.Allocate(40), b);
-}
-
 TEST(ParseArena, ObjectsOverManyBlocksKeepTheirOwnBytes) {
   // Enough objects to fill several growing blocks; each keeps a pattern of its own.
   ParseArena arena;
@@ -49,14 +38,19 @@ TEST(ParseArena, ObjectsOverManyBlocksKeepTheirOwnBytes) {
   }
 }
 
-TEST(ParseArena, LargeObjectsComeFromTheHeap) {
+TEST(ParseArena, RequestsLargerThanABlockGetBlocksOfTheirOwn) {
   ParseArena arena;
-  const size_t large = ParseArena::kLargestObject + 1;
-  void* p = arena.Allocate(large);
-  std::memset(p, 1, large);
-  arena.Release(p, large);  // the address sanitizer sees a mismatched or double free
-  void* q = arena.Allocate(large);
-  arena.Release(q, large);
+  std::vector<std::pair<unsigned char*, size_t>> spans;
+  for (size_t size : {size_t{100}, size_t{3} << 20, size_t{40}, size_t{20} << 20, size_t{8}}) {
+    auto* p = static_cast<unsigned char*>(arena.Allocate(size));
+    std::memset(p, static_cast<int>(spans.size()), size);
+    spans.emplace_back(p, size);
+  }
+  for (size_t i = 0; i < spans.size(); ++i) {
+    const auto [p, size] = spans[i];
+    EXPECT_EQ(p[0], i);
+    EXPECT_EQ(p[size - 1], i);
+  }
 }
 
 TEST(ParseArena, ScopesNestPerThread) {
@@ -78,21 +72,55 @@ TEST(ParseArena, ScopesNestPerThread) {
   EXPECT_EQ(ParseArena::Current(), nullptr);
 }
 
-TEST(ParseArena, NodesGoBackWhereTheyCameFrom) {
-  antlr::RefAST heapNode = CreateQvonAST();  // no arena yet: from the heap
-  const antlr::AST* heapAddress = heapNode.get();
+// The runtime's references count on the record the pool made beside each object, and never
+// release a pooled object: the pool keeps it, and its links, until the arena ends.
+TEST(ParseArena, PooledNodesOutliveTheirReferences) {
+  antlr::RefAST heapNode = CreateQvonAST();  // no arena yet: from the heap, freed by reference
   ParseArena arena;
   ParseArena::Scope scope(arena);
-  antlr::RefAST first = CreateQvonAST();
-  const antlr::AST* arenaAddress = first.get();
-  first = antlr::RefAST();
-  // Released in the arena, the node's memory serves the next node.
-  antlr::RefAST second = CreateQvonAST();
-  EXPECT_EQ(second.get(), arenaAddress);
-  // A heap node released while the arena is current goes back to the heap, not to the arena.
+  antlr::RefAST node = CreateQvonAST();
+  const antlr::AST* address = node.get();
+  antlr::ASTRef* record = antlr::ASTRef::getRef(address);
+  EXPECT_EQ(record->count, 3u);  // the pool's, `node`'s and the one just asked for
+  record->decrement();
+  node->setText("kept");
+  node->addChild(CreateQvonAST());
+  node = antlr::RefAST();
+  EXPECT_EQ(record->count, 1u);
+  EXPECT_EQ(record->ptr, address);
+  EXPECT_EQ(address->getText(), "kept");
+  EXPECT_NE(CreateQvonAST().get(), address);  // a node is not made again in the same parse
   heapNode = antlr::RefAST();
-  antlr::RefAST third = CreateQvonAST();
-  EXPECT_NE(third.get(), heapAddress);
+}
+
+// A token is made anew only once nothing but the pool refers to it; the tokens still held keep
+// their own type and text.
+TEST(ParseArena, TokensAreTakenAgainOnlyWhenUnreferenced) {
+  ParseArena arena;
+  NumoraTokenPool& pool = arena.Pool<NumoraTokenPool>();
+  EXPECT_EQ(&arena.Pool<NumoraTokenPool>(), &pool);
+  EXPECT_EQ(pool.Unreferenced(), nullptr);
+  std::vector<antlr::RefToken> held;
+  for (int i = 0; i < 1000; ++i) {
+    NumoraToken* token = pool.Unreferenced();
+    if (token) {
+      token->Reset(NUMBER, std::to_string(i), i, 1);
+    } else {
+      token = pool.Make(NUMBER, std::to_string(i), i, 1);
+    }
+    antlr::RefToken ref(token);
+    if (i % 3 == 0) held.push_back(ref);
+  }
+  for (size_t k = 0; k < held.size(); ++k) {
+    EXPECT_EQ(held[k]->getText(), std::to_string(3 * k));
+    EXPECT_EQ(held[k]->getLine(), static_cast<int>(3 * k));
+  }
+  held.clear();
+  // Once released, every token is free again.
+  std::set<const NumoraToken*> taken;
+  for (int i = 0; i < 1000; ++i)
+    if (NumoraToken* token = pool.Unreferenced()) taken.insert(token);
+  EXPECT_GE(taken.size(), 334u);  // at least the tokens that were held
 }
 
 TEST(ParseArena, TreeReleasedInTheArenaIsWhole) {

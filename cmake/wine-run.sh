@@ -36,4 +36,20 @@ if [ ! -f "$WINEPREFIX/.dk-ready" ]; then
   fi
   exec 9>&-
 fi
-exec wine "$prog" "$@"
+
+# Wine's server and the service programs that the first program of a prefix starts (services.exe,
+# explorer.exe) keep that program's standard error open until the last program of the prefix has
+# ended, so a caller that reads the output to its end (CTest) would wait for other programs. The
+# program writes its standard error into a file instead, which is relayed while it runs; it
+# keeps the caller's standard input.
+errors=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
+trap 'rm -f "$errors"' EXIT
+wine "$prog" "$@" 2>"$errors" <&0 &
+program=$!
+trap 'kill "$program" 2>/dev/null' TERM INT HUP
+tail -n +1 -s 0.1 -f --pid="$program" "$errors" >&2 &
+relay=$!
+status=0
+wait "$program" || status=$?
+wait "$relay" || true
+exit "$status"

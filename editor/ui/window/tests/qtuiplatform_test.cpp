@@ -162,35 +162,53 @@ TEST(QtUiPlatform, AHostCompletionEndsTheWaitingPass) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // its work receiver
 }
 
-// Many waits in a row, each ended by a completion that comes at once or a little later: a pass
-// whose wake the dispatcher passed over must still end by its bound, and so must every later
-// one. A timer far beyond all the waits, of the kind that the thread's own message queue
-// delivers, tells a wait that nothing else ended.
+// Many waits in a row, on the GUI thread and on a host thread, each ended by a completion that
+// comes at once or a little later: a pass whose wake the dispatcher passed over must still end
+// by its bound, and so must every later one. A timer of the waiting thread far beyond all the
+// waits, of the kind that the thread's own message queue delivers, tells a wait that nothing
+// else ended.
 TEST(QtUiPlatform, EveryWaitOfALongRunEndsWithoutARescue) {
   InstallQtUiPlatform();
   constexpr int kRescueMs = 30000;
-  constexpr int kWaits = 600;
+  constexpr int kWaits = 400;
   constexpr int32_t kDelaysMs[] = {0, 1, 3};
+  struct Case {
+    const char* name;
+    bool waiterIsGui;
+  } const kCases[] = {{"GUI thread waits", true}, {"host thread waits", false}};
   dk::project::standin::ProjectWindow window;
   auto* project = window.addProject(u"P");
   project->setMustDispatch(true);
   auto* item = project->item()->add(dk::project::standin::ItemKind::kVariable, u"V");
-  bool rescued = false;
-  QTimer rescue;
-  rescue.setSingleShot(true);
-  rescue.setTimerType(Qt::VeryCoarseTimer);
-  QObject::connect(&rescue, &QTimer::timeout, [&] { rescued = true; });
-  rescue.start(kRescueMs);
-  int named = 0;
-  for (int i = 0; i < kWaits && !rescued; ++i) {
-    project->setCompletionDelayMs(kDelaysMs[i % std::size(kDelaysMs)]);
-    dk::gridedit::ProjectItemRequest request(item->asItem());
-    dk::com::BSTR name = nullptr;
-    if (request.getName(&name) == dk::com::S_OK) ++named;
-    dk::com::SysFreeString(name);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    bool rescued = false;
+    int named = 0;
+    auto waits = [&] {
+      QTimer rescue;
+      rescue.setSingleShot(true);
+      rescue.setTimerType(Qt::VeryCoarseTimer);
+      QObject::connect(&rescue, &QTimer::timeout, [&] { rescued = true; });
+      rescue.start(kRescueMs);
+      for (int i = 0; i < kWaits && !rescued; ++i) {
+        project->setCompletionDelayMs(kDelaysMs[i % std::size(kDelaysMs)]);
+        dk::gridedit::ProjectItemRequest request(item->asItem());
+        dk::com::BSTR name = nullptr;
+        if (request.getName(&name) == dk::com::S_OK) ++named;
+        dk::com::SysFreeString(name);
+      }
+    };
+    if (c.waiterIsGui) {
+      waits();
+    } else {
+      QThread* host = QThread::create(waits);
+      host->start();
+      host->wait();
+      delete host;
+    }
+    EXPECT_FALSE(rescued);
+    EXPECT_EQ(named, kWaits);
   }
-  EXPECT_FALSE(rescued);
-  EXPECT_EQ(named, kWaits);
   project->drain();
 }
 

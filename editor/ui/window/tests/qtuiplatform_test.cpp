@@ -107,6 +107,44 @@ TEST(QtUiPlatform, WaitingPassesSleepUntilPostedWorkHasRun) {
   }
 }
 
+namespace {
+
+// Runs waits on this thread, the GUI thread, or on a host thread of its own, with a timer of the
+// waiting thread far beyond any completion, of the kind that the thread's own message queue
+// delivers; answers whether it fired, that is whether a wait was left to it.
+bool LeftToTheRescue(bool onGuiThread, int rescueMs,
+                     const std::function<void(const bool& rescued)>& waits) {
+  bool rescued = false;
+  auto run = [&] {
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    rescue.setTimerType(Qt::VeryCoarseTimer);
+    QObject::connect(&rescue, &QTimer::timeout, [&] { rescued = true; });
+    rescue.start(rescueMs);
+    waits(rescued);
+  };
+  if (onGuiThread) {
+    run();
+  } else {
+    QThread* host = QThread::create(run);
+    host->start();
+    host->wait();
+    delete host;
+  }
+  return rescued;
+}
+
+// Asks for the item's name through a request, which waits when the item's project dispatches.
+dk::com::HRESULT RequestName(dk::project::IdkProjectItem* item) {
+  dk::gridedit::ProjectItemRequest request(item);
+  dk::com::BSTR name = nullptr;
+  const dk::com::HRESULT hr = request.getName(&name);
+  dk::com::SysFreeString(name);
+  return hr;
+}
+
+}  // namespace
+
 // A host completion comes on the host's thread and posts nothing: it wakes the waiting thread
 // itself, so the pass it comes in ends with it. The passes here are bounded far beyond the
 // completion; a timer of the waiting thread ends a pass that the completion left asleep.
@@ -133,28 +171,10 @@ TEST(QtUiPlatform, AHostCompletionEndsTheWaitingPass) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     project->setCompletionDelayMs(c.completionDelayMs);
-    std::atomic<bool> rescued{false};
     dk::com::HRESULT hr = dk::com::E_FAIL;
-    auto wait = [&] {
-      QTimer rescue;
-      rescue.setSingleShot(true);
-      QObject::connect(&rescue, &QTimer::timeout, [&] { rescued = true; });
-      rescue.start(kRescueMs);
-      dk::gridedit::ProjectItemRequest request(item->asItem());
-      dk::com::BSTR name = nullptr;
-      hr = request.getName(&name);
-      dk::com::SysFreeString(name);
-    };
-    if (c.waiterIsGui) {
-      wait();
-    } else {
-      QThread* host = QThread::create(wait);
-      host->start();
-      host->wait();
-      delete host;
-    }
+    EXPECT_FALSE(LeftToTheRescue(c.waiterIsGui, kRescueMs,
+                                 [&](const bool&) { hr = RequestName(item->asItem()); }));
     EXPECT_EQ(hr, dk::com::S_OK);
-    EXPECT_FALSE(rescued);
   }
   dk::gridedit::SetUiPlatform(&InstallQtUiPlatform());
   project->drain();
@@ -164,9 +184,7 @@ TEST(QtUiPlatform, AHostCompletionEndsTheWaitingPass) {
 
 // Many waits in a row, on the GUI thread and on a host thread, each ended by a completion that
 // comes at once or a little later: a pass whose wake the dispatcher passed over must still end
-// by its bound, and so must every later one. A timer of the waiting thread far beyond all the
-// waits, of the kind that the thread's own message queue delivers, tells a wait that nothing
-// else ended.
+// by its bound, and so must every later one; none is left to the rescue.
 TEST(QtUiPlatform, EveryWaitOfALongRunEndsWithoutARescue) {
   InstallQtUiPlatform();
   constexpr int kRescueMs = 30000;
@@ -182,31 +200,13 @@ TEST(QtUiPlatform, EveryWaitOfALongRunEndsWithoutARescue) {
   auto* item = project->item()->add(dk::project::standin::ItemKind::kVariable, u"V");
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    bool rescued = false;
     int named = 0;
-    auto waits = [&] {
-      QTimer rescue;
-      rescue.setSingleShot(true);
-      rescue.setTimerType(Qt::VeryCoarseTimer);
-      QObject::connect(&rescue, &QTimer::timeout, [&] { rescued = true; });
-      rescue.start(kRescueMs);
+    EXPECT_FALSE(LeftToTheRescue(c.waiterIsGui, kRescueMs, [&](const bool& rescued) {
       for (int i = 0; i < kWaits && !rescued; ++i) {
         project->setCompletionDelayMs(kDelaysMs[i % std::size(kDelaysMs)]);
-        dk::gridedit::ProjectItemRequest request(item->asItem());
-        dk::com::BSTR name = nullptr;
-        if (request.getName(&name) == dk::com::S_OK) ++named;
-        dk::com::SysFreeString(name);
+        if (RequestName(item->asItem()) == dk::com::S_OK) ++named;
       }
-    };
-    if (c.waiterIsGui) {
-      waits();
-    } else {
-      QThread* host = QThread::create(waits);
-      host->start();
-      host->wait();
-      delete host;
-    }
-    EXPECT_FALSE(rescued);
+    }));
     EXPECT_EQ(named, kWaits);
   }
   project->drain();

@@ -16,6 +16,14 @@ QueueUiPlatform& DefaultPlatform() {
 
 std::atomic<UiPlatform*> g_platform{nullptr};
 
+// Wakes so far, of every platform object: a thread compares the count with the one it saw when
+// its previous pass ended.
+std::atomic<std::uint64_t> g_wakes{0};
+thread_local std::uint64_t t_wakesSeen = 0;
+// Passes in a row that ended by their bound alone, and when this thread's last pass ended.
+thread_local int t_idlePasses = 0;
+thread_local std::chrono::steady_clock::time_point t_lastPassEnd;
+
 // Without a toolkit nothing is shown.
 class SilentProgress : public ProgressSession {
  public:
@@ -45,6 +53,25 @@ UiPlatform& Ui() {
 
 void SetUiPlatform(UiPlatform* platform) { g_platform.store(platform, std::memory_order_release); }
 
+void WaitingPasses::countWake() { g_wakes.fetch_add(1); }
+
+bool WaitingPasses::wokenSincePreviousPass() { return g_wakes.load() != t_wakesSeen; }
+
+std::uint64_t WaitingPasses::wakes() { return g_wakes.load(); }
+
+int WaitingPasses::sleepBound(int maxMs) {
+  if (std::chrono::steady_clock::now() - t_lastPassEnd > std::chrono::milliseconds(maxMs)) {
+    t_idlePasses = 0;
+  }
+  return maxMs * std::min(1 << t_idlePasses, kLongestBoundFactor);
+}
+
+void WaitingPasses::passEnded(bool boundReached) {
+  t_wakesSeen = g_wakes.load();
+  t_idlePasses = boundReached ? std::min(t_idlePasses + 1, 30) : 0;
+  t_lastPassEnd = std::chrono::steady_clock::now();
+}
+
 void QueueUiPlatform::bindGuiThread() {
   std::lock_guard<std::mutex> guard(m_lock);
   m_guiThread = std::this_thread::get_id();
@@ -64,6 +91,7 @@ bool QueueUiPlatform::runOne() {
     m_queue.pop_front();
   }
   work();
+  wakeWaiters();
   return true;
 }
 
@@ -74,24 +102,38 @@ int QueueUiPlatform::runPending() {
 }
 
 void QueueUiPlatform::processEvents(int maxMs) {
-  const auto limit = std::chrono::milliseconds(maxMs < 0 ? 0 : maxMs);
-  if (!isGuiThread()) {
-    std::this_thread::sleep_for(limit);
-    return;
+  const bool guiThread = isGuiThread();
+  const bool boundReached = maxMs > 0 && sleepInPass(maxMs, guiThread);
+  if (guiThread) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+    while (runOne() && std::chrono::steady_clock::now() < end) {
+    }
   }
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (runOne()) {
-    if (std::chrono::steady_clock::now() >= end) return;
-  }
-  // Nothing left: the rest of the pass is idle time, as an event loop would spend it.
-  const auto now = std::chrono::steady_clock::now();
-  if (now < end) std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-                     end - now, std::chrono::milliseconds(1)));
+  WaitingPasses::passEnded(boundReached);
+}
+
+bool QueueUiPlatform::sleepInPass(int maxMs, bool guiThread) {
+  std::unique_lock<std::mutex> guard(m_lock);
+  auto changed = [&, seen = WaitingPasses::wakes()] {
+    return WaitingPasses::wakes() != seen || (guiThread && !m_queue.empty());
+  };
+  if (WaitingPasses::wokenSincePreviousPass() || changed()) return false;
+  // One timed wait, not a wait again for what is left of the bound when it ends early: a
+  // remainder under a millisecond does not sleep on every system, and a loop over it spins.
+  m_changed.wait_for(guard, std::chrono::milliseconds(WaitingPasses::sleepBound(maxMs)));
+  return !changed();
 }
 
 void QueueUiPlatform::postToGuiThread(std::function<void()> work) {
   std::lock_guard<std::mutex> guard(m_lock);
   m_queue.push_back(std::move(work));
+  m_changed.notify_all();
+}
+
+void QueueUiPlatform::wakeWaiters() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  WaitingPasses::countWake();
+  m_changed.notify_all();
 }
 
 void QueueUiPlatform::warning(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }

@@ -4,6 +4,7 @@
 // the core's own queue-driven form serves.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -54,9 +55,33 @@ class UiPlatform {
   virtual std::u16string translate(const std::u16string& text) { return text; }
 };
 
+// What the waiting passes of a thread keep from one pass to the next, on every platform: the
+// wakes it has seen, and how long its next pass may sleep. A wake reaches the threads asleep at
+// that moment; one that came while a thread was between passes (after it last looked at what it
+// waits for) reached no one, so that thread's next pass does not sleep. A pass that follows at
+// once on one that ended by its bound alone belongs to a wait that goes on: its bound doubles,
+// up to kLongestBoundFactor times the caller's, so that a long wait costs little; host
+// completions and posted work still end it at once through their wake. The wake count is read
+// and raised under the lock of the platform that sleeps and wakes.
+class WaitingPasses {
+ public:
+  static constexpr int kLongestBoundFactor = 8;
+
+  // A wake of every thread asleep in a pass.
+  static void countWake();
+  // Whether a wake came since this thread's previous pass ended.
+  static bool wokenSincePreviousPass();
+  // The wakes so far, to compare after a sleep.
+  static std::uint64_t wakes();
+  // The longest sleep in milliseconds of the pass that starts now, for the caller's bound.
+  static int sleepBound(int maxMs);
+  // This thread's pass ends; boundReached when nothing but its bound ended the sleep.
+  static void passEnded(bool boundReached);
+};
+
 // The form without a toolkit: a queue of work that the bound GUI thread runs in its event-loop
-// passes; other threads' passes just wait. Warnings, check reports and debugger output go to
-// standard error.
+// passes; other threads' passes just wait. A pass sleeps on a condition that posted work and
+// wakes signal. Warnings, check reports and debugger output go to standard error.
 class QueueUiPlatform : public UiPlatform {
  public:
   // The calling thread becomes the GUI thread.
@@ -64,17 +89,27 @@ class QueueUiPlatform : public UiPlatform {
   // Runs the queued work on the GUI thread until the queue is empty; answers how many ran.
   int runPending();
 
+  // Sleeps until work is queued for the GUI thread (on that thread), a waiter is woken or the
+  // bound has passed, then runs the queued work on the GUI thread for at most maxMs.
   void processEvents(int maxMs) override;
   void postToGuiThread(std::function<void()> work) override;
+  // Wakes every thread sleeping in a pass.
+  void wakeWaiters() override;
   bool isGuiThread() const override;
   void warning(const std::string& text) override;
   void checkFailed(const std::string& text) override;
   void debugOutput(const std::string& text) override;
 
  private:
+  // Runs one piece of queued work; work that ran may have ended a waiting thread's wait, so
+  // it wakes the waiters.
   bool runOne();
+  // Sleeps while nothing the thread waits for has happened, up to the pass's bound; true when
+  // the bound alone ended the sleep.
+  bool sleepInPass(int maxMs, bool guiThread);
 
   mutable std::mutex m_lock;
+  std::condition_variable m_changed;  // work queued or waiters woken
   std::deque<std::function<void()>> m_queue;
   std::thread::id m_guiThread;
 };

@@ -1,8 +1,6 @@
 #include "qtuiplatform.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdint>
 
 #include <QAbstractEventDispatcher>
@@ -21,12 +19,19 @@ namespace dk::gridedit {
 
 namespace {
 
-// The longest sleep of a waiting pass, in multiples of the caller's bound.
-constexpr int kLongestBoundFactor = 8;
-
-// Wakes so far, of every platform object: a thread compares the count with the one it saw when
-// its previous pass ended.
-std::atomic<std::uint64_t> gWakes{0};
+#ifdef Q_OS_WIN
+// Windows gives a precise timer, or one under 20 ms, a multimedia timer on a thread of its own,
+// whose expiry reaches the waiting thread through the dispatcher's wake-up: under Wine such a
+// timer costs most of a core, and the dispatcher can pass over that wake-up as over a
+// completion's, and the pass then sleeps for ever. A coarse timer of 20 ms or more is a timer
+// message of the thread's own queue. A waiting pass there sleeps at least this long on one;
+// what it waits for ends it earlier through a wake or an event.
+constexpr int kShortestBoundMs = 20;
+constexpr Qt::TimerType kBoundTimer = Qt::CoarseTimer;
+#else
+constexpr int kShortestBoundMs = 1;
+constexpr Qt::TimerType kBoundTimer = Qt::PreciseTimer;
+#endif
 
 class DialogProgress : public ProgressSession {
  public:
@@ -82,21 +87,14 @@ void QtUiPlatform::processEvents(int maxMs) {
     loop.processEvents(QEventLoop::AllEvents);
     return;
   }
-  // A wake reaches the threads listed at that moment; one that came while this thread was
-  // between passes (after it last looked at what it waits for) reached no one, so this pass
-  // does not sleep. The timer bounds the sleep: a flag set from another thread without a wake
-  // (a deferred event done on the GUI thread) is seen when it expires. A pass that follows at
-  // once on one that ended by its bound alone belongs to a wait that goes on: its bound
-  // doubles, up to kLongestBoundFactor times maxMs, so that a long wait costs little; host
-  // completions and posted work still end it at once through their wake.
-  thread_local std::uint64_t wakesSeen = 0;
-  thread_local int idlePasses = 0;
-  thread_local std::chrono::steady_clock::time_point lastPassEnd;
-  if (std::chrono::steady_clock::now() - lastPassEnd > std::chrono::milliseconds(maxMs)) idlePasses = 0;
+  // Only the threads listed at the moment of a wake are woken (WaitingPasses says how a wake
+  // between two passes and a wait that goes on are treated). The timer bounds the sleep: a flag
+  // set from another thread without a wake (a deferred event done on the GUI thread) is seen
+  // when it expires.
   bool woken = false;
   {
     std::lock_guard<std::mutex> guard(m_waitersLock);
-    woken = gWakes.load() != wakesSeen;
+    woken = WaitingPasses::wokenSincePreviousPass();
     if (!woken) m_waiters.push_back(dispatcher);
   }
   bool boundReached = false;
@@ -105,23 +103,21 @@ void QtUiPlatform::processEvents(int maxMs) {
   } else {
     QTimer bound;
     bound.setSingleShot(true);
-    bound.setTimerType(Qt::PreciseTimer);
+    bound.setTimerType(kBoundTimer);
     QObject::connect(&bound, &QTimer::timeout, [&boundReached] { boundReached = true; });
-    bound.start(maxMs * std::min(1 << idlePasses, kLongestBoundFactor));
+    bound.start(WaitingPasses::sleepBound(std::max(maxMs, kShortestBoundMs)));
     loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
   {
     std::lock_guard<std::mutex> guard(m_waitersLock);
     if (!woken) m_waiters.erase(std::find(m_waiters.begin(), m_waiters.end(), dispatcher));
-    wakesSeen = gWakes.load();
   }
-  idlePasses = boundReached ? std::min(idlePasses + 1, 30) : 0;
-  lastPassEnd = std::chrono::steady_clock::now();
+  WaitingPasses::passEnded(boundReached);
 }
 
 void QtUiPlatform::wakeWaiters() {
   std::lock_guard<std::mutex> guard(m_waitersLock);
-  ++gWakes;
+  WaitingPasses::countWake();
   for (QAbstractEventDispatcher* waiter : m_waiters) waiter->wakeUp();
 }
 

@@ -7,6 +7,7 @@
 // Usage: editor_waitshare [rounds] [waits per round]
 #include <QCoreApplication>
 #include <QThread>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -56,15 +57,29 @@ struct Share {
   double thread = 0;   // the waiting thread's CPU over wall time
   double process = 0;  // the whole process's
   double waitMs = 0;   // mean wall time of one wait
+  double passes = 0;   // mean number of event-loop passes in one wait
+};
+
+// Counts the passes of every waiting thread.
+std::atomic<long> gPasses{0};
+
+template <typename Platform>
+class Counted : public Platform {
+ public:
+  void processEvents(int maxMs) override {
+    ++gPasses;
+    Platform::processEvents(maxMs);
+  }
 };
 
 // Runs wait `waits` times on the calling thread and measures it there.
 Share Measure(int waits, const std::function<void()>& wait) {
+  const long passes = gPasses.load();
   const double thread = ThreadCpu(), process = ProcessCpu(), wall = Wall();
   for (int i = 0; i < waits; ++i) wait();
   const double elapsed = Wall() - wall;
   return {(ThreadCpu() - thread) / elapsed, (ProcessCpu() - process) / elapsed,
-          elapsed * 1000 / waits};
+          elapsed * 1000 / waits, static_cast<double>(gPasses.load() - passes) / waits};
 }
 
 // The same on a thread of its own, as a host thread waits.
@@ -78,8 +93,8 @@ Share MeasureOnThread(int waits, const std::function<void()>& wait) {
 }
 
 void Report(const char* name, const Share& share) {
-  std::printf("%-34s thread %6.2f%%  process %6.2f%%  wait %7.2f ms\n", name,
-              100 * share.thread, 100 * share.process, share.waitMs);
+  std::printf("%-34s thread %6.2f%%  process %6.2f%%  wait %7.2f ms  passes %6.1f\n", name,
+              100 * share.thread, 100 * share.process, share.waitMs, share.passes);
   std::fflush(stdout);
 }
 
@@ -104,9 +119,10 @@ int main(int argc, char** argv) {
   };
   auto sleep = [] { Sleep(kCompletionMs); };
 
-  dk::gridedit::QueueUiPlatform queue;
+  Counted<dk::gridedit::QueueUiPlatform> queue;
   queue.bindGuiThread();
-  dk::gridedit::QtUiPlatform& qt = dk::gridedit::InstallQtUiPlatform();
+  dk::gridedit::InstallQtUiPlatform();
+  Counted<dk::gridedit::QtUiPlatform> qt;
   std::printf("%d rounds of %d waits; the host completes after %d ms\n", rounds, waits,
               kCompletionMs);
   for (int round = 1; round <= rounds; ++round) {

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <atomic>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +107,44 @@ TEST(QtUiPlatform, WaitingPassesSleepUntilPostedWorkHasRun) {
   }
 }
 
+namespace {
+
+// Runs waits on this thread, the GUI thread, or on a host thread of its own, with a timer of the
+// waiting thread far beyond any completion, of the kind that the thread's own message queue
+// delivers; answers whether it fired, that is whether a wait was left to it.
+bool LeftToTheRescue(bool onGuiThread, int rescueMs,
+                     const std::function<void(const bool& rescued)>& waits) {
+  bool rescued = false;
+  auto run = [&] {
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    rescue.setTimerType(Qt::VeryCoarseTimer);
+    QObject::connect(&rescue, &QTimer::timeout, [&] { rescued = true; });
+    rescue.start(rescueMs);
+    waits(rescued);
+  };
+  if (onGuiThread) {
+    run();
+  } else {
+    QThread* host = QThread::create(run);
+    host->start();
+    host->wait();
+    delete host;
+  }
+  return rescued;
+}
+
+// Asks for the item's name through a request, which waits when the item's project dispatches.
+dk::com::HRESULT RequestName(dk::project::IdkProjectItem* item) {
+  dk::gridedit::ProjectItemRequest request(item);
+  dk::com::BSTR name = nullptr;
+  const dk::com::HRESULT hr = request.getName(&name);
+  dk::com::SysFreeString(name);
+  return hr;
+}
+
+}  // namespace
+
 // A host completion comes on the host's thread and posts nothing: it wakes the waiting thread
 // itself, so the pass it comes in ends with it. The passes here are bounded far beyond the
 // completion; a timer of the waiting thread ends a pass that the completion left asleep.
@@ -132,33 +171,45 @@ TEST(QtUiPlatform, AHostCompletionEndsTheWaitingPass) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     project->setCompletionDelayMs(c.completionDelayMs);
-    std::atomic<bool> rescued{false};
     dk::com::HRESULT hr = dk::com::E_FAIL;
-    auto wait = [&] {
-      QTimer rescue;
-      rescue.setSingleShot(true);
-      QObject::connect(&rescue, &QTimer::timeout, [&] { rescued = true; });
-      rescue.start(kRescueMs);
-      dk::gridedit::ProjectItemRequest request(item->asItem());
-      dk::com::BSTR name = nullptr;
-      hr = request.getName(&name);
-      dk::com::SysFreeString(name);
-    };
-    if (c.waiterIsGui) {
-      wait();
-    } else {
-      QThread* host = QThread::create(wait);
-      host->start();
-      host->wait();
-      delete host;
-    }
+    EXPECT_FALSE(LeftToTheRescue(c.waiterIsGui, kRescueMs,
+                                 [&](const bool&) { hr = RequestName(item->asItem()); }));
     EXPECT_EQ(hr, dk::com::S_OK);
-    EXPECT_FALSE(rescued);
   }
   dk::gridedit::SetUiPlatform(&InstallQtUiPlatform());
   project->drain();
   platform.reset();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // its work receiver
+}
+
+// Many waits in a row, on the GUI thread and on a host thread, each ended by a completion that
+// comes at once or a little later: a pass whose wake the dispatcher passed over must still end
+// by its bound, and so must every later one; none is left to the rescue.
+TEST(QtUiPlatform, EveryWaitOfALongRunEndsWithoutARescue) {
+  InstallQtUiPlatform();
+  constexpr int kRescueMs = 30000;
+  constexpr int kWaits = 400;
+  constexpr int32_t kDelaysMs[] = {0, 1, 3};
+  struct Case {
+    const char* name;
+    bool waiterIsGui;
+  } const kCases[] = {{"GUI thread waits", true}, {"host thread waits", false}};
+  dk::project::standin::ProjectWindow window;
+  auto* project = window.addProject(u"P");
+  project->setMustDispatch(true);
+  auto* item = project->item()->add(dk::project::standin::ItemKind::kVariable, u"V");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    int named = 0;
+    EXPECT_FALSE(LeftToTheRescue(c.waiterIsGui, kRescueMs, [&](const bool& rescued) {
+      for (int i = 0; i < kWaits && !rescued; ++i) {
+        project->setCompletionDelayMs(kDelaysMs[i % std::size(kDelaysMs)]);
+        if (RequestName(item->asItem()) == dk::com::S_OK) ++named;
+      }
+    }));
+    EXPECT_EQ(named, kWaits);
+  }
+  project->drain();
 }
 
 TEST(QtUiPlatform, OtherEventsOfTheSameTypeAreNotTakenForWork) {

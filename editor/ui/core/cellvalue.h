@@ -24,12 +24,14 @@ class CellValue {
   // The text of a text value in place; null for every other kind.
   const std::u16string* textIfText() const { return std::get_if<std::u16string>(&m_value); }
 
-  // Makes the value the text, in place: a text value's room is reused.
+  // Makes the value the text, in place: a text value's room is reused. Any other value
+  // becomes an empty text first (which cannot fail), which then takes the text: no temporary
+  // value.
   void setText(const std::u16string& text) {
     if (std::u16string* own = std::get_if<std::u16string>(&m_value)) {
       *own = text;
     } else {
-      m_value.emplace<std::u16string>(text);
+      m_value.emplace<std::u16string>().assign(text);
     }
   }
 

@@ -137,8 +137,6 @@ class SimpleItemModel {
   CellValue* rowCells(int32_t row) {
     return blockCells(m_blockOfRow[static_cast<std::size_t>(row)]);
   }
-  // Moves the display value out; the place must be stored again before it is read.
-  CellValue takeDisplayValue(const ModelIndex& index) { return std::move(cellAt(index)); }
   void notifyDataChanged(int32_t firstRow, int32_t firstColumn, int32_t lastRow,
                          int32_t lastColumn) {
     if (m_listener) m_listener->dataChanged(firstRow, firstColumn, lastRow, lastColumn);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "deferredevents.h"
 #include "numbertext.h"
@@ -15,6 +16,12 @@ namespace dk::gridedit {
 namespace {
 
 uintptr_t HandleOf(const VariableInterface& variable) { return variable.m_variable; }
+
+// Equality of two texts, lengths first (the general comparison orders them before it tells
+// equality).
+bool SameChars(const std::u16string& a, const std::u16string& b) {
+  return std::u16string_view(a) == std::u16string_view(b);
+}
 
 const std::u16string& EmptyText() {
   static const std::u16string empty;
@@ -46,7 +53,7 @@ bool SameText(const CellValue* a, const CellValue* b) {
   if (a == b) return true;
   const std::u16string* aText = a ? a->textIfText() : nullptr;
   const std::u16string* bText = b ? b->textIfText() : nullptr;
-  if (aText && bText) return *aText == *bText;
+  if (aText && bText) return SameChars(*aText, *bText);
   return (a ? a->toText() : std::u16string()) == (b ? b->toText() : std::u16string());
 }
 
@@ -191,7 +198,7 @@ bool VariableInfo::propertyTextIs(int32_t column, const std::u16string& text) co
   // as the empty text, a number by its text form.
   const CellValue* value = m_model ? m_model->valueAt(m_row, column) : nullptr;
   if (!value || value->isNull()) return text.empty();
-  if (const std::u16string* own = value->textIfText()) return *own == text;
+  if (const std::u16string* own = value->textIfText()) return SameChars(*own, text);
   return value->toText() == text;
 }
 
@@ -357,7 +364,7 @@ void VarListTableModel::loadValuesAt(const VariableInterface& variable, int32_t 
     if (!cells) cells = rowCells(row);
     CellValue& now = cells[at];
     const std::u16string* nowText = now.textIfText();
-    if (nowText && *nowText == text) continue;
+    if (nowText && SameChars(*nowText, text)) continue;
     if (now.isNull()) ++m_nonNullCounts[at];
     now.setText(text);
     notifyDataChanged(row, column, row, column);
@@ -617,15 +624,16 @@ bool VarListTableModel::storeValue(const ModelIndex& index, CellValue&& value) {
   if (writes && !displayToHost(index.column, value.toText(), hostText)) return false;
 
   auto& count = m_nonNullCounts[static_cast<std::size_t>(index.column)];
-  const bool wasNull = cell(index.row, index.column).isNull();
+  CellValue& target = rowCells(index.row)[index.column];
+  const bool wasNull = target.isNull();
   const bool isNull = value.isNull();
   if (wasNull != isNull) count += wasNull ? 1 : -1;
-  if (!writes) {
-    storeDisplayValue(index, std::move(value));
-    return true;
-  }
-  CellValue old = takeDisplayValue(index);
-  storeDisplayValue(index, std::move(value));
+  CellValue old;
+  if (writes) old = std::move(target);
+  target = std::move(value);
+  notifyDataChanged(index.row, index.column, index.row, index.column);
+  if (!writes) return true;
+  // The host may change the table meanwhile: from here on the cell is found by its place.
   if (m_host.writeProperty(m_vars[static_cast<std::size_t>(index.row)], info.name(), hostText)) {
     return true;
   }

@@ -232,6 +232,7 @@ class KeptHeap {
 // heap of the given kind; counts the heap bytes per variable that the object holds.
 template <typename Build>
 void MeasureBuild(benchmark::State& state, Heap heap, Build build) {
+  HostTexts();  // made once, before any timing
   std::optional<KeptHeap> kept;
   if (heap == Heap::Warm) {
     kept.emplace();
@@ -264,14 +265,10 @@ std::unique_ptr<std::vector<std::vector<std::u16string>>> CopyTexts() {
   return copy;
 }
 
-void BM_AddVariables(benchmark::State& state) {
-  HostTexts();
-  MeasureBuild(state, Heap::Fresh, AddVariables);
-}
+void BM_AddVariables(benchmark::State& state) { MeasureBuild(state, Heap::Fresh, AddVariables); }
 BENCHMARK(BM_AddVariables)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_CopyTextsIntoVectors(benchmark::State& state) {
-  HostTexts();
   MeasureBuild(state, Heap::Fresh, CopyTexts);
 }
 BENCHMARK(BM_CopyTextsIntoVectors)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -409,13 +406,11 @@ BENCHMARK(BM_WaitingThreadCpu)->Unit(benchmark::kMillisecond)->Iterations(3);
 // The warm-heap pair last: it changes the allocator's settings while it runs, and their
 // defaults afterwards are fixed ones, which would otherwise change the heap of the others.
 void BM_AddVariablesWarmHeap(benchmark::State& state) {
-  HostTexts();
   MeasureBuild(state, Heap::Warm, AddVariables);
 }
 BENCHMARK(BM_AddVariablesWarmHeap)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_CopyTextsIntoVectorsWarmHeap(benchmark::State& state) {
-  HostTexts();
   MeasureBuild(state, Heap::Warm, CopyTexts);
 }
 BENCHMARK(BM_CopyTextsIntoVectorsWarmHeap)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -57,6 +57,11 @@ bool SameText(const CellValue* a, const CellValue* b) {
   return (a ? a->toText() : std::u16string()) == (b ? b->toText() : std::u16string());
 }
 
+// A Boolean column's cell text for a host text.
+const std::u16string& BooleanText(const PropertyInfo& info, const std::u16string& text) {
+  return IsTrueText(text) ? info.trueText() : info.falseText();
+}
+
 // A numeric sort key: numbers as they are, texts read as numbers (0 when they do not read).
 double NumberKey(const CellValue& value, bool hex) {
   double d = 0;
@@ -238,7 +243,8 @@ VarListTableModel::VarListTableModel(const PropertyManager& properties, ModelHos
     const DependancyMap& defaults = info.defaults();
     plan.neverDisabled = defaults.ruleCount() > 0 && defaults.conditionNames(0).empty() &&
                          !defaults.ruleValue(0).isNull();
-    plan.plainText = info.editorKind() != EditorKind::Boolean && !info.isHex();
+    plan.booleanText = info.editorKind() == EditorKind::Boolean;
+    plan.plainText = !plan.booleanText && !info.isHex();
     m_columnLoad.push_back(plan);
   }
 }
@@ -352,8 +358,9 @@ void VarListTableModel::loadValuesAt(const VariableInterface& variable, int32_t 
     if (plan.load == Load::Skip) continue;
     if (!plan.neverDisabled && propertyOf(column).isDisabled(rowInfo)) continue;
     const std::u16string& hostText = at < values.size() ? values[at] : EmptyText();
-    const std::u16string& text =
-        plan.plainText ? hostText : convertedText(column, hostText, converted);
+    const std::u16string& text = plan.plainText     ? hostText
+                                 : plan.booleanText ? BooleanText(propertyOf(column), hostText)
+                                                    : convertedText(column, hostText, converted);
     if (plan.load == Load::Followed) {
       setEditValue(index(row, column), CellValue(text));
       cells = nullptr;
@@ -754,9 +761,7 @@ std::u16string VarListTableModel::hostToDisplay(int32_t column, const std::u16st
 const std::u16string& VarListTableModel::convertedText(int32_t column, const std::u16string& text,
                                                        std::u16string& converted) const {
   const PropertyInfo& info = propertyOf(column);
-  if (info.editorKind() == EditorKind::Boolean) {
-    return IsTrueText(text) ? info.trueText() : info.falseText();
-  }
+  if (info.editorKind() == EditorKind::Boolean) return BooleanText(info, text);
   if (info.isHex()) {
     int64_t value = 0;
     ReadInteger(text, 10, value);
@@ -905,6 +910,8 @@ void VarListTableModel::redo() {
 }
 
 void VarListTableModel::clearHistory() {
+  // Called after every row the host changes: an empty history is the usual case.
+  if (m_redoStack.empty() && m_undoStack.empty()) return;
   clearStack(m_redoStack, false);
   clearStack(m_undoStack, true);
 }

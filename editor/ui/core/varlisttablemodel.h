@@ -281,12 +281,14 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   // Per column, its definition, and how loading a host text into it goes: not at all (the
   // path, the name and group columns), into the cell in place (nothing follows from the cell:
   // no dependents, no group), or through the edit (its dependents and group cell follow);
-  // whether the column is never disabled and whether its host texts show unchanged.
+  // whether the column is never disabled, whether its host texts show unchanged and whether
+  // they show as its true or false text.
   enum class Load : uint8_t { Skip, InPlace, Followed };
   struct ColumnLoad {
     Load load = Load::Skip;
     bool neverDisabled = false;
     bool plainText = false;
+    bool booleanText = false;
   };
   std::vector<const PropertyInfo*> m_columnInfo;
   std::vector<ColumnLoad> m_columnLoad;

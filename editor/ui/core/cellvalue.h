@@ -24,12 +24,19 @@ class CellValue {
   // The text of a text value in place; null for every other kind.
   const std::u16string* textIfText() const { return std::get_if<std::u16string>(&m_value); }
 
-  // Makes the value the text, in place: a text value's room is reused.
+  // Makes the value the text, in place: a text value's room is reused. Any other value
+  // becomes an empty text (which cannot fail) that takes the text: in its own room when it
+  // fits there, else as a copy of the text's own length.
   void setText(const std::u16string& text) {
     if (std::u16string* own = std::get_if<std::u16string>(&m_value)) {
       *own = text;
+      return;
+    }
+    std::u16string& own = m_value.emplace<std::u16string>();
+    if (text.size() <= own.capacity()) {
+      own.assign(text);
     } else {
-      m_value.emplace<std::u16string>(text);
+      own = std::u16string(text);
     }
   }
 

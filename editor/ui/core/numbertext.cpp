@@ -37,46 +37,67 @@ bool ToCLocale(const std::u16string& text, std::string& out) {
   return !out.empty();
 }
 
-// The digits of the value's magnitude in the base, with a leading '-' for a negative value.
-std::u16string Digits(int64_t value, unsigned base) {
+// Appends the digits of the value's magnitude in the base, with a leading '-' for a negative
+// value.
+template <unsigned Base>
+void AppendDigits(int64_t value, std::u16string& out) {
   static const char16_t kDigits[] = u"0123456789abcdef";
   uint64_t magnitude = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
   char16_t buffer[65];
   char16_t* first = buffer + sizeof buffer / sizeof buffer[0];
   do {
-    *--first = kDigits[magnitude % base];
-    magnitude /= base;
+    *--first = kDigits[magnitude % Base];
+    magnitude /= Base;
   } while (magnitude);
   if (value < 0) *--first = u'-';
-  return std::u16string(first, buffer + sizeof buffer / sizeof buffer[0]);
+  out.append(first, buffer + sizeof buffer / sizeof buffer[0]);
+}
+
+template <unsigned Base>
+std::u16string Digits(int64_t value) {
+  std::u16string out;
+  AppendDigits<Base>(value, out);
+  return out;
 }
 
 }  // namespace
 
 bool ReadInteger(const std::u16string& text, int base, int64_t& value) {
   value = 0;
-  std::string s;
-  if (!ToCLocale(text, s)) return false;
-  std::size_t i = 0;
+  // Read where it lies (cells are read by the thousand): the white space around it left out,
+  // letters in either case. Any character that is not a digit of the base after the sign and
+  // the prefix fails, as it does in the C locale.
+  std::size_t i = 0, end = text.size();
+  while (i < end && IsSpace(text[i])) ++i;
+  while (end > i && IsSpace(text[end - 1])) --end;
+  if (i == end) return false;
   bool negative = false;
-  if (s[i] == '+' || s[i] == '-') negative = s[i++] == '-';
-  if (base == 16 && s.size() - i > 2 && s[i] == '0' && s[i + 1] == 'x') i += 2;
-  if (i == s.size()) return false;
+  if (text[i] == u'+' || text[i] == u'-') negative = text[i++] == u'-';
+  const bool prefixed =
+      end - i > 2 && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X');
+  if (base == 16 && prefixed) i += 2;
+  if (i == end) return false;
   uint64_t magnitude = 0;
   const uint64_t limit = negative ? uint64_t(std::numeric_limits<int64_t>::max()) + 1
                                   : uint64_t(std::numeric_limits<int64_t>::max());
-  for (; i < s.size(); ++i) {
+  // magnitude * base + digit stays within limit while magnitude is below limit / base, or
+  // equal to it with a digit of at most limit % base.
+  const uint64_t most = limit / uint64_t(base);
+  const uint64_t lastDigit = limit % uint64_t(base);
+  for (; i < end; ++i) {
     int digit;
-    char c = s[i];
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
+    const char16_t c = text[i];
+    if (c >= u'0' && c <= u'9') {
+      digit = c - u'0';
+    } else if (c >= u'a' && c <= u'f') {
+      digit = c - u'a' + 10;
+    } else if (c >= u'A' && c <= u'F') {
+      digit = c - u'A' + 10;
     } else {
       return false;
     }
     if (digit >= base) return false;
-    if (magnitude > (limit - uint64_t(digit)) / uint64_t(base)) return false;
+    if (magnitude > most || (magnitude == most && uint64_t(digit) > lastDigit)) return false;
     magnitude = magnitude * uint64_t(base) + uint64_t(digit);
   }
   value = negative ? int64_t(0 - magnitude) : int64_t(magnitude);
@@ -130,8 +151,10 @@ bool ReadDouble(const std::u16string& text, double& value) {
   return true;
 }
 
-std::u16string DecimalText(int64_t value) { return Digits(value, 10); }
+std::u16string DecimalText(int64_t value) { return Digits<10>(value); }
 
-std::u16string HexDigits(int64_t value) { return Digits(value, 16); }
+std::u16string HexDigits(int64_t value) { return Digits<16>(value); }
+
+void AppendHexDigits(int64_t value, std::u16string& out) { AppendDigits<16>(value, out); }
 
 }  // namespace dk::gridedit

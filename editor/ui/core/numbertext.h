@@ -17,5 +17,7 @@ bool ReadDouble(const std::u16string& text, double& value);
 // A number in decimal, and in lower-case hexadecimal digits (negatives with a leading '-').
 std::u16string DecimalText(int64_t value);
 std::u16string HexDigits(int64_t value);
+// HexDigits appended to out.
+void AppendHexDigits(int64_t value, std::u16string& out);
 
 }  // namespace dk::gridedit

@@ -1,6 +1,8 @@
 #include "simpleitemmodel.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "uiplatform.h"
@@ -20,7 +22,11 @@ SimpleItemModel::SimpleItemModel(int32_t columns, CellValue defaultValue,
       m_columns(columns < 0 ? 0 : columns),
       m_horizontalHeaders(static_cast<std::size_t>(m_columns), CellValue(u"")) {}
 
-SimpleItemModel::~SimpleItemModel() = default;
+SimpleItemModel::~SimpleItemModel() {
+  for (std::size_t block = 0; block < m_rowOfBlock.size(); ++block) {
+    std::destroy_n(blockCells(static_cast<int32_t>(block)), m_columns);
+  }
+}
 
 CellValue SimpleItemModel::data(const ModelIndex& index, int32_t role) const {
   if (index.row < 0 || index.row >= rowCount() || index.column < 0 ||
@@ -61,11 +67,6 @@ bool SimpleItemModel::setData(const ModelIndex& index, const CellValue& value, i
   }
   notifyDataChanged(index.row, index.column, index.row, index.column);
   return true;
-}
-
-void SimpleItemModel::storeDisplayValue(const ModelIndex& index, CellValue value) {
-  cellAt(index) = std::move(value);
-  notifyDataChanged(index.row, index.column, index.row, index.column);
 }
 
 CellValue SimpleItemModel::headerData(int32_t section, Orientation orientation,
@@ -121,20 +122,39 @@ void SimpleItemModel::appendRow() {
   if (!m_freeBlocks.empty()) {
     block = m_freeBlocks.back();
     m_freeBlocks.pop_back();
+    CellValue* cells = blockCells(block);
+    std::fill(cells, cells + m_columns, m_defaultValue);
   } else {
     block = static_cast<int32_t>(m_rowOfBlock.size());
     if (block % kBlocksPerChunk == 0) {
-      m_chunks.push_back(std::make_unique<CellValue[]>(static_cast<std::size_t>(kBlocksPerChunk) *
-                                                       static_cast<std::size_t>(m_columns)));
+      std::unique_ptr<CellValue, ChunkRoom> room(static_cast<CellValue*>(
+          ::operator new(sizeof(CellValue) * static_cast<std::size_t>(kBlocksPerChunk) *
+                         static_cast<std::size_t>(m_columns))));
+      m_chunks.push_back(std::move(room));
     }
-    m_rowOfBlock.push_back(-1);
+    // Counted as made only once its cells are: the destructor destroys the counted blocks.
+    // A null default is made as such, without copying it cell by cell.
+    if (m_defaultValue.isNull()) {
+      std::uninitialized_value_construct_n(blockCells(block), m_columns);
+    } else {
+      std::uninitialized_fill_n(blockCells(block), m_columns, m_defaultValue);
+    }
+    try {
+      m_rowOfBlock.push_back(-1);
+    } catch (...) {
+      std::destroy_n(blockCells(block), m_columns);
+      throw;
+    }
   }
-  CellValue* cells = blockCells(block);
-  std::fill(cells, cells + m_columns, m_defaultValue);
   m_rowOfBlock[static_cast<std::size_t>(block)] = row;
   m_blockOfRow.push_back(block);
   m_userValues.emplace_back();
-  m_verticalHeaders.resize(m_blockOfRow.size(), CellValue(u""));
+  // Headers are as many as rows: one more, made in place.
+  if (m_verticalHeaders.size() + 1 == m_blockOfRow.size()) {
+    m_verticalHeaders.emplace_back(u"");
+  } else {
+    m_verticalHeaders.resize(m_blockOfRow.size(), CellValue(u""));
+  }
   if (m_listener) m_listener->endInsertRows();
 }
 

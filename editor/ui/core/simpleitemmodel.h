@@ -88,11 +88,16 @@ class SimpleItemModel {
   // The index must lie in the table. Display and edit roles set the value, the user role the
   // user value; any other role is a failed internal check. Always true.
   virtual bool setData(const ModelIndex& index, const CellValue& value, int32_t role);
+  // The display value in place, without a copy; null for a place outside the table.
+  const CellValue* valueAt(int32_t row, int32_t column) const {
+    if (row < 0 || row >= rowCount() || column < 0 || column >= m_columns) return nullptr;
+    return &cell(row, column);
+  }
   // The display text of a text cell in place, without a copy; null for a place outside the
   // table or a cell that holds no text (null or a number). Searches read cells through it.
   const std::u16string* displayText(int32_t row, int32_t column) const {
-    if (row < 0 || row >= rowCount() || column < 0 || column >= m_columns) return nullptr;
-    return cell(row, column).textIfText();
+    const CellValue* value = valueAt(row, column);
+    return value ? value->textIfText() : nullptr;
   }
   CellValue headerData(int32_t section, Orientation orientation, int32_t role) const;
   bool setHeaderData(int32_t section, Orientation orientation, CellValue value, int32_t role);
@@ -123,25 +128,31 @@ class SimpleItemModel {
   // user values stay. order must be a permutation of the rows. One notice covers the block.
   void permuteRows(const std::vector<int32_t>& order);
   // The display value of a place in the table, taken over, with its change notice.
-  void storeDisplayValue(const ModelIndex& index, CellValue value);
-  // The display value of a place in the table made the text, in place, with its change notice.
-  void storeDisplayText(const ModelIndex& index, const std::u16string& text) {
-    cellAt(index).setText(text);
+  void storeDisplayValue(const ModelIndex& index, CellValue&& value) {
+    cellAt(index) = std::move(value);
     notifyDataChanged(index.row, index.column, index.row, index.column);
   }
-  // Moves the display value out; the place must be stored again before it is read.
-  CellValue takeDisplayValue(const ModelIndex& index) { return std::move(cellAt(index)); }
+  // A row's display values in place, by column (the row must lie in the table); they stay the
+  // row's until rows are removed or reordered.
+  CellValue* rowCells(int32_t row) {
+    return blockCells(m_blockOfRow[static_cast<std::size_t>(row)]);
+  }
   void notifyDataChanged(int32_t firstRow, int32_t firstColumn, int32_t lastRow,
                          int32_t lastColumn) {
     if (m_listener) m_listener->dataChanged(firstRow, firstColumn, lastRow, lastColumn);
   }
 
  private:
-  // The display values of a row lie in a block of m_columns cells; blocks are allocated
-  // kBlocksPerChunk at a time and stay where they are: rows are reordered by exchanging their
-  // block numbers, and a removed row's block serves the next appended row.
+  // The display values of a row lie in a block of m_columns cells; room for blocks is
+  // allocated kBlocksPerChunk at a time and stays where it is: rows are reordered by exchanging
+  // their block numbers, and a removed row's block serves the next appended row. A block's
+  // cells are made when the block is first used (by the row that then writes them), so that a
+  // chunk's memory is not written twice.
   static constexpr int32_t kBlockShift = 8;
   static constexpr int32_t kBlocksPerChunk = 1 << kBlockShift;
+  struct ChunkRoom {
+    void operator()(CellValue* cells) const { ::operator delete(cells); }
+  };
   CellValue* blockCells(int32_t block) const {
     return m_chunks[static_cast<std::size_t>(block >> kBlockShift)].get() +
            static_cast<std::size_t>(block & (kBlocksPerChunk - 1)) *
@@ -151,9 +162,9 @@ class SimpleItemModel {
     return blockCells(m_blockOfRow[static_cast<std::size_t>(index.row)])[index.column];
   }
 
-  std::vector<std::unique_ptr<CellValue[]>> m_chunks;
+  std::vector<std::unique_ptr<CellValue, ChunkRoom>> m_chunks;
   std::vector<int32_t> m_blockOfRow;
-  // Per block, the row whose values it holds; -1 for a free block.
+  // Per block made so far, the row whose values it holds; -1 for a free block.
   std::vector<int32_t> m_rowOfBlock;
   std::vector<int32_t> m_freeBlocks;
   // Per row, its user values only once one differs from the default.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "deferredevents.h"
 #include "numbertext.h"
@@ -15,6 +16,17 @@ namespace dk::gridedit {
 namespace {
 
 uintptr_t HandleOf(const VariableInterface& variable) { return variable.m_variable; }
+
+// Equality of two texts, lengths first (the general comparison orders them before it tells
+// equality).
+bool SameChars(const std::u16string& a, const std::u16string& b) {
+  return std::u16string_view(a) == std::u16string_view(b);
+}
+
+const std::u16string& EmptyText() {
+  static const std::u16string empty;
+  return empty;
+}
 
 bool EndsWithColon(const std::u16string& name) { return !name.empty() && name.back() == u':'; }
 
@@ -33,6 +45,21 @@ bool IsTrueText(const std::u16string& text) {
     if (c != kTrue[i]) return false;
   }
   return true;
+}
+
+// Whether two default values (null for none, which reads as an empty text) have the same text;
+// texts are compared in place.
+bool SameText(const CellValue* a, const CellValue* b) {
+  if (a == b) return true;
+  const std::u16string* aText = a ? a->textIfText() : nullptr;
+  const std::u16string* bText = b ? b->textIfText() : nullptr;
+  if (aText && bText) return SameChars(*aText, *bText);
+  return (a ? a->toText() : std::u16string()) == (b ? b->toText() : std::u16string());
+}
+
+// A Boolean column's cell text for a host text.
+const std::u16string& BooleanText(const PropertyInfo& info, const std::u16string& text) {
+  return IsTrueText(text) ? info.trueText() : info.falseText();
 }
 
 // A numeric sort key: numbers as they are, texts read as numbers (0 when they do not read).
@@ -172,12 +199,12 @@ std::u16string VariableInfo::propertyString(int32_t column) const {
 }
 
 bool VariableInfo::propertyTextIs(int32_t column, const std::u16string& text) const {
-  // Text cells are compared where they lie; the others (and places outside the table) by
-  // their text form.
-  if (const std::u16string* own = m_model ? m_model->displayText(m_row, column) : nullptr) {
-    return *own == text;
-  }
-  return propertyValue(column).toText() == text;
+  // Cells are compared where they lie: an empty cell (and a place outside the table) reads
+  // as the empty text, a number by its text form.
+  const CellValue* value = m_model ? m_model->valueAt(m_row, column) : nullptr;
+  if (!value || value->isNull()) return text.empty();
+  if (const std::u16string* own = value->textIfText()) return SameChars(*own, text);
+  return value->toText() == text;
 }
 
 bool VariableInfo::isNull(int32_t column) const { return propertyValue(column).isNull(); }
@@ -201,17 +228,25 @@ VarListTableModel::VarListTableModel(const PropertyManager& properties, ModelHos
     setHeaderData(column, Orientation::Horizontal, CellValue(std::move(text)), kEditRole);
   }
   for (int32_t column = 0; column < columnCount(); ++column) {
-    const PropertyInfo& info = propertyOf(column);
-    m_columnInfo.push_back(&info);
-    // A column whose first default rule holds always and gives a value is never disabled.
-    const DependancyMap& defaults = info.defaults();
-    m_neverDisabled.push_back(defaults.ruleCount() > 0 && defaults.conditionNames(0).empty() &&
-                              !defaults.ruleValue(0).isNull());
-    m_plainText.push_back(info.editorKind() != EditorKind::Boolean && !info.isHex());
-    m_standalone.push_back(info.dependents().empty() && info.parentId().empty());
+    m_columnInfo.push_back(&m_properties.property(column));
   }
   m_pathColumn = properties.indexOf(u"Path");
   m_nameColumn = properties.indexOf(u"Name");
+  for (int32_t column = 0; column < columnCount(); ++column) {
+    const PropertyInfo& info = propertyOf(column);
+    ColumnLoad plan;
+    if (column != m_pathColumn && column != m_nameColumn && info.childIds().empty()) {
+      plan.load = info.dependents().empty() && info.parentId().empty() ? Load::InPlace
+                                                                        : Load::Followed;
+    }
+    // A column whose first default rule holds always and gives a value is never disabled.
+    const DependancyMap& defaults = info.defaults();
+    plan.neverDisabled = defaults.ruleCount() > 0 && defaults.conditionNames(0).empty() &&
+                         !defaults.ruleValue(0).isNull();
+    plan.booleanText = info.editorKind() == EditorKind::Boolean;
+    plan.plainText = !plan.booleanText && !info.isHex();
+    m_columnLoad.push_back(plan);
+  }
 }
 
 VarListTableModel::~VarListTableModel() {
@@ -238,9 +273,9 @@ int32_t VarListTableModel::addVariable(const VariableInterface& variable,
   m_vars.resize(static_cast<std::size_t>(row), VariableInterface{});
   m_vars.push_back(variable);
   m_rowIndex.set(HandleOf(variable), row);
-  renameVariable(variable, name);
-  setVariablePath(variable, path);
-  loadValues(variable, values);
+  renameVariableAt(variable, row, name);
+  setVariablePathAt(variable, row, path);
+  loadValuesAt(variable, row, values);
   m_noDefer = false;
   return row;
 }
@@ -253,6 +288,13 @@ int32_t VarListTableModel::rowOf(const VariableInterface& variable) const {
   return m_rowIndex.find(HandleOf(variable));
 }
 
+int32_t VarListTableModel::rowOf(const VariableInterface& variable, int32_t hint) const {
+  if (isValidRow(hint) && HandleOf(m_vars[static_cast<std::size_t>(hint)]) == HandleOf(variable)) {
+    return hint;
+  }
+  return rowOf(variable);
+}
+
 VariableInterface VarListTableModel::variableAt(int32_t row) const {
   if (!UiCheck(isValidRow(row), "IsValidRow(m_vars, row)")) return {};
   return m_vars[static_cast<std::size_t>(row)];
@@ -260,7 +302,12 @@ VariableInterface VarListTableModel::variableAt(int32_t row) const {
 
 void VarListTableModel::renameVariable(const VariableInterface& variable,
                                        const std::u16string& name) {
-  const int32_t row = rowOf(variable);
+  renameVariableAt(variable, -1, name);
+}
+
+void VarListTableModel::renameVariableAt(const VariableInterface& variable, int32_t hint,
+                                         const std::u16string& name) {
+  const int32_t row = rowOf(variable, hint);
   if (!UiCheck(row >= 0, "m_rowIndex.contains(variable)")) return;
   setHeaderData(row, Orientation::Vertical, CellValue(name), kEditRole);
   // Showing the host's name is no rename: nothing is staged for the host (writing the name
@@ -275,7 +322,12 @@ void VarListTableModel::renameVariable(const VariableInterface& variable,
 
 void VarListTableModel::setVariablePath(const VariableInterface& variable,
                                         const std::u16string& path) {
-  const int32_t row = rowOf(variable);
+  setVariablePathAt(variable, -1, path);
+}
+
+void VarListTableModel::setVariablePathAt(const VariableInterface& variable, int32_t hint,
+                                          const std::u16string& path) {
+  const int32_t row = rowOf(variable, hint);
   if (!UiCheck(row >= 0, "m_rowIndex.contains(variable)")) return;
   setCell(row, m_pathColumn, CellValue(path));
   clearHistory();
@@ -283,35 +335,46 @@ void VarListTableModel::setVariablePath(const VariableInterface& variable,
 
 void VarListTableModel::loadValues(const VariableInterface& variable,
                                    const std::vector<std::u16string>& values) {
+  loadValuesAt(variable, -1, values);
+}
+
+void VarListTableModel::loadValuesAt(const VariableInterface& variable, int32_t hint,
+                                     const std::vector<std::u16string>& values) {
   if (m_committing) return;
   // As for removals: deferred edits first, while they can still write.
   DeferredActionEventDispatcher::flush();
-  const int32_t row = rowOf(variable);
+  const int32_t row = rowOf(variable, hint);
   if (!UiCheck(row >= 0, "m_rowIndex.contains(variable)")) return;
   const bool wasRemoving = m_removing;
   m_removing = true;
+  const VariableInfo rowInfo(row, this);
   std::u16string converted;
+  // The row's cells, found again after every edit, which may carry out deferred work that
+  // moves rows.
+  CellValue* cells = nullptr;
   for (int32_t column = 0; column < columnCount(); ++column) {
-    if (column == m_pathColumn || column == m_nameColumn) continue;
     const auto at = static_cast<std::size_t>(column);
-    const PropertyInfo& info = *m_columnInfo[at];
-    if (!info.childIds().empty()) continue;
-    if (!m_neverDisabled[at] && info.isDisabled(VariableInfo(row, this))) continue;
-    static const std::u16string kEmpty;
-    const std::u16string& hostText = at < values.size() ? values[at] : kEmpty;
-    const std::u16string& text =
-        m_plainText[at] ? hostText : convertedText(column, hostText, converted);
-    if (m_standalone[at]) {
-      // Nothing follows from such a cell and nothing is written while loading: the text goes
-      // into the cell in place.
-      const CellValue& now = cell(row, column);
-      const std::u16string* nowText = now.textIfText();
-      if (nowText && *nowText == text) continue;
-      if (now.isNull()) ++m_nonNullCounts[at];
-      storeDisplayText(index(row, column), text);
-    } else {
+    const ColumnLoad plan = m_columnLoad[at];
+    if (plan.load == Load::Skip) continue;
+    if (!plan.neverDisabled && propertyOf(column).isDisabled(rowInfo)) continue;
+    const std::u16string& hostText = at < values.size() ? values[at] : EmptyText();
+    const std::u16string& text = plan.plainText     ? hostText
+                                 : plan.booleanText ? BooleanText(propertyOf(column), hostText)
+                                                    : convertedText(column, hostText, converted);
+    if (plan.load == Load::Followed) {
       setEditValue(index(row, column), CellValue(text));
+      cells = nullptr;
+      continue;
     }
+    // Nothing follows from such a cell and nothing is written while loading: the text goes
+    // into the cell in place.
+    if (!cells) cells = rowCells(row);
+    CellValue& now = cells[at];
+    const std::u16string* nowText = now.textIfText();
+    if (nowText && SameChars(*nowText, text)) continue;
+    if (now.isNull()) ++m_nonNullCounts[at];
+    now.setText(text);
+    notifyDataChanged(row, column, row, column);
   }
   m_removing = wasRemoving;
   clearHistory();
@@ -405,21 +468,21 @@ void VarListTableModel::rebuildIndex(bool clearHistoryToo) {
 
 bool VarListTableModel::setData(const ModelIndex& index, const CellValue& value, int32_t role) {
   if (role != kEditRole) return setDataInternal(index, value, role, false);
-  return setEditValue(index, value);
+  return setEditValue(index, CellValue(value));
 }
 
-bool VarListTableModel::setEditValue(const ModelIndex& index, CellValue value) {
+bool VarListTableModel::setEditValue(const ModelIndex& index, CellValue&& value) {
   const int32_t role = kEditRole;
   // While loading or removing nothing is committed, and nothing is deferred: late, their
   // writes would reach the host and, once rows have moved, other rows.
-  if (m_removing) return setDataInternal(index, std::move(value), role, false);
+  if (m_removing) return editCell(index, std::move(value));
   const bool deferred = !m_noDefer && InSwitchToLoaderUI();
   if (deferred) return setDataInternal(index, std::move(value), role, true);
   // Earlier deferred work may move rows: the commit follows the variable, not the number.
   const bool named = isValidRow(index.row);
   const VariableInterface variable =
       named ? m_vars[static_cast<std::size_t>(index.row)] : VariableInterface{};
-  const bool ok = setDataInternal(index, std::move(value), role, false);
+  const bool ok = editCell(index, std::move(value));
   int32_t row = index.row;
   if (named && !(isValidRow(row) && HandleOf(m_vars[static_cast<std::size_t>(row)]) ==
                                         HandleOf(variable))) {
@@ -432,14 +495,18 @@ bool VarListTableModel::setEditValue(const ModelIndex& index, CellValue value) {
 bool VarListTableModel::setDataInternal(const ModelIndex& given, CellValue value, int32_t role,
                                         bool deferred) {
   if (role != kEditRole) return SimpleItemModel::setData(given, value, role);
-  ModelIndex index = given;
-  if (deferred && isValidRow(index.row)) {
+  if (deferred && isValidRow(given.row)) {
     DeferredActionEventDispatcher::post(
-        std::make_unique<SetDataEvent>(this, m_vars[static_cast<std::size_t>(index.row)],
-                                       index.column, std::move(value)),
+        std::make_unique<SetDataEvent>(this, m_vars[static_cast<std::size_t>(given.row)],
+                                       given.column, std::move(value)),
         nullptr);
     return true;
   }
+  return editCell(given, std::move(value));
+}
+
+bool VarListTableModel::editCell(const ModelIndex& given, CellValue&& value) {
+  ModelIndex index = given;
   if (DeferredActionEventDispatcher::pendingCount() > 0) {
     const bool named = isValidRow(index.row);
     const VariableInterface variable =
@@ -471,11 +538,11 @@ bool VarListTableModel::setDataInternal(const ModelIndex& given, CellValue value
   return ok;
 }
 
-bool VarListTableModel::setCell(int32_t row, int32_t column, CellValue value) {
-  return setDataInternal(index(row, column), std::move(value), kEditRole, false);
+bool VarListTableModel::setCell(int32_t row, int32_t column, CellValue&& value) {
+  return editCell(index(row, column), std::move(value));
 }
 
-bool VarListTableModel::setFollowingCell(int32_t row, int32_t column, CellValue value) {
+bool VarListTableModel::setFollowingCell(int32_t row, int32_t column, CellValue&& value) {
   if (m_updatingRow[static_cast<std::size_t>(column)] != row) {
     return setCell(row, column, std::move(value));
   }
@@ -500,30 +567,33 @@ void VarListTableModel::reportCycle(int32_t column) {
   Ui().warning(text + "; an edit updates each of these columns once.");
 }
 
-bool VarListTableModel::dependentWrite(const ModelIndex& index, CellValue value) {
+bool VarListTableModel::dependentWrite(const ModelIndex& index, CellValue&& value) {
   if (!isValidRow(index.row)) return true;
   const std::vector<int32_t>& dependents = propertyOf(index.column).dependents();
   if (dependents.empty()) return storeValue(index, std::move(value));
 
   const int32_t row = index.row;
   VariableInfo info(row, this);
-  std::vector<std::u16string> before;
-  std::vector<bool> wasNull;
+  // This write's notes go above those of the writes it is nested in, and are read by place:
+  // the nested writes may move the stack.
+  const std::size_t base = m_dependentsBefore.size();
   for (int32_t d : dependents) {
-    before.push_back(propertyOf(d).defaultText(info));
-    wasNull.push_back(cell(row, d).isNull());
+    m_dependentsBefore.push_back(
+        {propertyOf(d).defaults().matchingValue(info), cell(row, d).isNull(), false});
   }
   const bool ok = storeValue(index, std::move(value));
-  std::vector<bool> disabled;
-  for (int32_t d : dependents) {
-    disabled.push_back(propertyOf(d).isDisabled(info));
-    if (disabled.back()) setFollowingCell(row, d, CellValue());
+  for (std::size_t k = 0; k < dependents.size(); ++k) {
+    const int32_t d = dependents[k];
+    const bool disabled = propertyOf(d).isDisabled(info);
+    m_dependentsBefore[base + k].disabled = disabled;
+    if (disabled) setFollowingCell(row, d, CellValue());
   }
   for (std::size_t k = 0; k < dependents.size(); ++k) {
-    if (disabled[k]) continue;
+    const DependentBefore noted = m_dependentsBefore[base + k];
+    if (noted.disabled) continue;
     const int32_t d = dependents[k];
     const PropertyInfo& dependent = propertyOf(d);
-    if (wasNull[k] && !dependent.hidden() && isValidRow(row)) {
+    if (noted.wasNull && !dependent.hidden() && isValidRow(row)) {
       std::u16string text =
           m_host.readProperty(m_vars[static_cast<std::size_t>(row)], dependent.name());
       if (!text.empty()) {
@@ -531,22 +601,25 @@ bool VarListTableModel::dependentWrite(const ModelIndex& index, CellValue value)
         continue;
       }
     }
-    std::u16string now = dependent.defaultText(info);
-    if (now != before[k] || wasNull[k]) setFollowingCell(row, d, CellValue(std::move(now)));
+    const CellValue* now = dependent.defaults().matchingValue(info);
+    if (noted.wasNull || !SameText(now, noted.defaultValue)) {
+      setFollowingCell(row, d, CellValue(now ? now->toText() : std::u16string()));
+    }
   }
+  m_dependentsBefore.resize(base);
   return ok;
 }
 
 bool VarListTableModel::storeCell(const ModelIndex& index, CellValue value) {
-  return storeValue(index, std::move(value));
-}
-
-bool VarListTableModel::storeValue(const ModelIndex& index, CellValue value) {
   if (!UiCheck(index.row >= 0 && index.row < rowCount() && index.column >= 0 &&
                    index.column < columnCount(),
                "index.isValid()")) {
     return false;
   }
+  return storeValue(index, std::move(value));
+}
+
+bool VarListTableModel::storeValue(const ModelIndex& index, CellValue&& value) {
   const PropertyInfo& info = propertyOf(index.column);
   // The path is where the project keeps the variable, not a property of it; group cells
   // summarise their members; a cleared cell is written only for a feature pack.
@@ -558,15 +631,16 @@ bool VarListTableModel::storeValue(const ModelIndex& index, CellValue value) {
   if (writes && !displayToHost(index.column, value.toText(), hostText)) return false;
 
   auto& count = m_nonNullCounts[static_cast<std::size_t>(index.column)];
-  const bool wasNull = cell(index.row, index.column).isNull();
+  CellValue& target = rowCells(index.row)[index.column];
+  const bool wasNull = target.isNull();
   const bool isNull = value.isNull();
   if (wasNull != isNull) count += wasNull ? 1 : -1;
-  if (!writes) {
-    storeDisplayValue(index, std::move(value));
-    return true;
-  }
-  CellValue old = takeDisplayValue(index);
-  storeDisplayValue(index, std::move(value));
+  CellValue old;
+  if (writes) old = std::move(target);
+  target = std::move(value);
+  notifyDataChanged(index.row, index.column, index.row, index.column);
+  if (!writes) return true;
+  // The host may change the table meanwhile: from here on the cell is found by its place.
   if (m_host.writeProperty(m_vars[static_cast<std::size_t>(index.row)], info.name(), hostText)) {
     return true;
   }
@@ -687,14 +761,12 @@ std::u16string VarListTableModel::hostToDisplay(int32_t column, const std::u16st
 const std::u16string& VarListTableModel::convertedText(int32_t column, const std::u16string& text,
                                                        std::u16string& converted) const {
   const PropertyInfo& info = propertyOf(column);
-  if (info.editorKind() == EditorKind::Boolean) {
-    return IsTrueText(text) ? info.trueText() : info.falseText();
-  }
+  if (info.editorKind() == EditorKind::Boolean) return BooleanText(info, text);
   if (info.isHex()) {
     int64_t value = 0;
     ReadInteger(text, 10, value);
     converted = Ui().translate(u"0x");
-    converted += HexDigits(value);
+    AppendHexDigits(value, converted);
     return converted;
   }
   return text;
@@ -838,6 +910,8 @@ void VarListTableModel::redo() {
 }
 
 void VarListTableModel::clearHistory() {
+  // Called after every row the host changes: an empty history is the usual case.
+  if (m_redoStack.empty() && m_undoStack.empty()) return;
   clearStack(m_redoStack, false);
   clearStack(m_undoStack, true);
 }

@@ -211,9 +211,12 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
 
  private:
   // The edit-role setData, taking over the value.
-  bool setEditValue(const ModelIndex& index, CellValue value);
-  bool dependentWrite(const ModelIndex& index, CellValue value);
-  bool storeValue(const ModelIndex& index, CellValue value);
+  bool setEditValue(const ModelIndex& index, CellValue&& value);
+  // setDataInternal's edit of a cell, not deferred, taking over the value.
+  bool editCell(const ModelIndex& index, CellValue&& value);
+  bool dependentWrite(const ModelIndex& index, CellValue&& value);
+  // storeCell of a place in the table.
+  bool storeValue(const ModelIndex& index, CellValue&& value);
   // A host text as the column's cell value.
   CellValue displayValue(int32_t column, const std::u16string& text) const;
   // A host text as the column's cell text: the text itself, the column's own true or false
@@ -223,10 +226,10 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   bool hostWrite(const ModelIndex& index, const CellValue& value);
   void updateGroupCell(int32_t row, int32_t column);
   CellValue groupSummary(int32_t row, int32_t column) const;
-  bool setCell(int32_t row, int32_t column, CellValue value);
+  bool setCell(int32_t row, int32_t column, CellValue&& value);
   // setCell of a cell that follows from another (a dependent, a group cell); a column whose
   // update is already under way in the row is not entered again.
-  bool setFollowingCell(int32_t row, int32_t column, CellValue value);
+  bool setFollowingCell(int32_t row, int32_t column, CellValue&& value);
   // Tells of a dependency cycle that closes at column, once per column and model.
   void reportCycle(int32_t column);
   void rebuildIndex(bool clearHistoryToo);
@@ -234,7 +237,21 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   bool isValidRow(int32_t row) const {
     return row >= 0 && static_cast<std::size_t>(row) < m_vars.size();
   }
-  const PropertyInfo& propertyOf(int32_t column) const { return m_properties.property(column); }
+  // The variable's row, looked for first at hint (where it was a moment ago, unless deferred
+  // work carried out since moved it); -1 when it is not in the model.
+  int32_t rowOf(const VariableInterface& variable, int32_t hint) const;
+  // renameVariable, setVariablePath and loadValues of a variable whose row is likely hint.
+  void renameVariableAt(const VariableInterface& variable, int32_t hint,
+                        const std::u16string& name);
+  void setVariablePathAt(const VariableInterface& variable, int32_t hint,
+                         const std::u16string& path);
+  void loadValuesAt(const VariableInterface& variable, int32_t hint,
+                    const std::vector<std::u16string>& values);
+  // A column's definition from the table's own list of them.
+  const PropertyInfo& propertyOf(int32_t column) const {
+    const auto at = static_cast<std::size_t>(column);
+    return at < m_columnInfo.size() ? *m_columnInfo[at] : m_properties.property(column);
+  }
 
   const PropertyManager& m_properties;
   ModelHost& m_host;
@@ -252,12 +269,29 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   std::vector<int32_t> m_updatingRow;
   std::vector<int32_t> m_updatePath;
   std::vector<bool> m_cycleReported;
-  // Per column, for loading: the definition, whether it is never disabled, whether its host
-  // texts show unchanged, and whether nothing (dependents, a group) follows from its cells.
+  // What a dependent write notes of each dependent before the cell changes: the default rule
+  // value it had (null for none) and whether its cell was empty. A stack: nested dependent
+  // writes note theirs above the outer ones', so that no write allocates its own.
+  struct DependentBefore {
+    const CellValue* defaultValue;
+    bool wasNull;
+    bool disabled;
+  };
+  std::vector<DependentBefore> m_dependentsBefore;
+  // Per column, its definition, and how loading a host text into it goes: not at all (the
+  // path, the name and group columns), into the cell in place (nothing follows from the cell:
+  // no dependents, no group), or through the edit (its dependents and group cell follow);
+  // whether the column is never disabled, whether its host texts show unchanged and whether
+  // they show as its true or false text.
+  enum class Load : uint8_t { Skip, InPlace, Followed };
+  struct ColumnLoad {
+    Load load = Load::Skip;
+    bool neverDisabled = false;
+    bool plainText = false;
+    bool booleanText = false;
+  };
   std::vector<const PropertyInfo*> m_columnInfo;
-  std::vector<bool> m_neverDisabled;
-  std::vector<bool> m_plainText;
-  std::vector<bool> m_standalone;
+  std::vector<ColumnLoad> m_columnLoad;
   std::vector<std::unique_ptr<UndoableAction>> m_undoStack;
   std::vector<std::unique_ptr<UndoableAction>> m_redoStack;
   std::vector<ChangeRecord> m_changes;

@@ -1,13 +1,15 @@
 // The variable table at 100,000 variables of 60 properties, each against a reference measured
-// in the same run: adding rows (copying the texts into vectors), the memory of a row (the
-// texts' own), sorting a text and a number column (std::stable_sort of the keys), editing every
-// row and undoing it (as many direct host writes), and a waiting thread's processor time.
+// in the same run: adding rows (copying the texts into vectors) on a fresh and on a warm heap,
+// the memory of a row (the texts' own), sorting a text and a number column (std::stable_sort of
+// the keys), editing every row and undoing it (as many direct host writes), and a waiting
+// thread's processor time.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <time.h>
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -200,50 +202,74 @@ Table& SharedTable() {
 
 size_t HeapInUse() { return mallinfo2().uordblks; }
 
-// Where an iteration of the adding benchmark and of its reference starts: the heap's free pages
-// handed back to the system, so that both write to pages they touch for the first time (the
-// model's freed table would otherwise leave the reference warm pages, and the model's own
-// blocks are fresh in every iteration).
-size_t FreshHeapInUse() {
-  malloc_trim(0);
-  return HeapInUse();
-}
+// Where an iteration of the adding benchmark and of its reference starts. Fresh: the heap's
+// free pages handed back to the system, so that both write to pages they touch for the first
+// time. Warm: the memory that an earlier build of the same freed kept in the heap, as in an
+// editor that has run for a while, so that both reuse pages they touched before.
+enum class Heap { Fresh, Warm };
 
-void BM_AddVariables(benchmark::State& state) {
-  const auto& texts = HostTexts();
+// While it lives, freed memory stays in the heap: nothing is trimmed, and large blocks come
+// from the heap rather than from mappings of their own, which would be fresh on every use.
+class KeptHeap {
+ public:
+  KeptHeap() {
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+    mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
+  }
+  ~KeptHeap() {
+    mallopt(M_TRIM_THRESHOLD, kDefaultThreshold);
+    mallopt(M_MMAP_THRESHOLD, kDefaultThreshold);
+  }
+  KeptHeap(const KeptHeap&) = delete;
+  KeptHeap& operator=(const KeptHeap&) = delete;
+
+ private:
+  static constexpr int kLargestHeapBlock = 32 << 20;  // the largest the allocator accepts
+  static constexpr int kDefaultThreshold = 128 << 10;
+};
+
+// Times build() (which answers the built object, owned), freed outside the timing, from a
+// heap of the given kind; counts the heap bytes per variable that the object holds.
+template <typename Build>
+void MeasureBuild(benchmark::State& state, Heap heap, Build build) {
+  HostTexts();  // made once, before any timing
+  std::optional<KeptHeap> kept;
+  if (heap == Heap::Warm) {
+    kept.emplace();
+    build().reset();
+  }
   for (auto _ : state) {
     // Reading the heap's figures walks it: outside the timing.
     state.PauseTiming();
-    const size_t before = FreshHeapInUse();
+    if (heap == Heap::Fresh) malloc_trim(0);
+    const size_t before = HeapInUse();
     state.ResumeTiming();
-    std::optional<Table> table(std::in_place);
-    benchmark::DoNotOptimize(table->model->rowCount());
+    auto built = build();
+    benchmark::DoNotOptimize(built.get());
     state.PauseTiming();
     state.counters["bytes_per_row"] = double(HeapInUse() - before) / kVariables;
-    // Freed outside the timing, as the reference's copy is: the model and its host.
-    table.reset();
+    built.reset();
     state.ResumeTiming();
   }
-  (void)texts;
 }
+
+// The table with every variable added: the model and its host.
+std::unique_ptr<Table> AddVariables() { return std::make_unique<Table>(); }
+
+// The reference: every variable's texts copied into vectors.
+std::unique_ptr<std::vector<std::vector<std::u16string>>> CopyTexts() {
+  const auto& texts = HostTexts();
+  auto copy = std::make_unique<std::vector<std::vector<std::u16string>>>();
+  copy->reserve(texts.size());
+  for (const auto& row : texts) copy->emplace_back(row.begin(), row.end());
+  return copy;
+}
+
+void BM_AddVariables(benchmark::State& state) { MeasureBuild(state, Heap::Fresh, AddVariables); }
 BENCHMARK(BM_AddVariables)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_CopyTextsIntoVectors(benchmark::State& state) {
-  const auto& texts = HostTexts();
-  for (auto _ : state) {
-    state.PauseTiming();
-    const size_t before = FreshHeapInUse();
-    state.ResumeTiming();
-    std::vector<std::vector<std::u16string>> copy;
-    copy.reserve(texts.size());
-    for (const auto& row : texts) copy.emplace_back(row.begin(), row.end());
-    benchmark::DoNotOptimize(copy.data());
-    state.PauseTiming();
-    state.counters["bytes_per_row"] = double(HeapInUse() - before) / kVariables;
-    copy.clear();
-    copy.shrink_to_fit();
-    state.ResumeTiming();
-  }
+  MeasureBuild(state, Heap::Fresh, CopyTexts);
 }
 BENCHMARK(BM_CopyTextsIntoVectors)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -376,6 +402,18 @@ void BM_WaitingThreadCpu(benchmark::State& state) {
   SetUiPlatform(nullptr);
 }
 BENCHMARK(BM_WaitingThreadCpu)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The warm-heap pair last: it changes the allocator's settings while it runs, and their
+// defaults afterwards are fixed ones, which would otherwise change the heap of the others.
+void BM_AddVariablesWarmHeap(benchmark::State& state) {
+  MeasureBuild(state, Heap::Warm, AddVariables);
+}
+BENCHMARK(BM_AddVariablesWarmHeap)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_CopyTextsIntoVectorsWarmHeap(benchmark::State& state) {
+  MeasureBuild(state, Heap::Warm, CopyTexts);
+}
+BENCHMARK(BM_CopyTextsIntoVectorsWarmHeap)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 }  // namespace dk::gridedit

@@ -125,6 +125,12 @@ int main(int argc, char** argv) {
   Counted<dk::gridedit::QtUiPlatform> qt;
   std::printf("%d rounds of %d waits; the host completes after %d ms\n", rounds, waits,
               kCompletionMs);
+  // One untimed wait of each kind first: what Qt makes on a thread's first pass (its event
+  // dispatcher's window and timers) is made once per thread and not part of a wait.
+  dk::gridedit::SetUiPlatform(&queue);
+  Measure(1, request);
+  dk::gridedit::SetUiPlatform(&qt);
+  Measure(1, request);
   for (int round = 1; round <= rounds; ++round) {
     std::printf("round %d\n", round);
     Report("sleep (reference)", Measure(waits, sleep));

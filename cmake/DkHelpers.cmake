@@ -43,10 +43,12 @@ function(dk_sources out)
 endfunction()
 
 # dk_test_pch(<target>): GoogleTest's and GoogleMock's headers, precompiled once per test
-# program; they are most of what each test file costs to compile.
+# program; they are most of what each test file costs to compile. A program whose files compile
+# in batches reads them once per batch, which costs less than precompiling them.
 option(DK_TEST_PCH "Precompile the GoogleTest headers of each test program" ON)
 function(dk_test_pch target)
-  if(DK_TEST_PCH AND NOT DK_FUZZERS AND NOT DK_TEST_UNITY)
+  get_target_property(batched ${target} UNITY_BUILD)
+  if(DK_TEST_PCH AND NOT DK_FUZZERS AND NOT batched)
     target_precompile_headers(${target} PRIVATE
       "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>"
       "$<$<COMPILE_LANGUAGE:CXX>:<gmock/gmock.h$<ANGLE-R>>")
@@ -70,8 +72,8 @@ function(dk_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} dk_gtest_main)
-  dk_test_pch(${name})
   dk_test_unity(${name})
+  dk_test_pch(${name})
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES TIMEOUT 1200)
 endfunction()

@@ -88,6 +88,9 @@ function(dk_tsan_test name)
   cmake_parse_arguments(T "" "FILTER" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} dk_gtest_main)
+  # Its files come from several test programs and were never written to share one unit: each
+  # compiles on its own, with the precompiled test headers.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   dk_test_pch(${name})
   set(filter)
   if(T_FILTER)

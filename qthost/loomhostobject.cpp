@@ -19,7 +19,6 @@ using dk::com::E_POINTER;
 using dk::com::HRESULT;
 using dk::com::S_OK;
 
-constexpr char kReportFile[] = "Loomhost";
 constexpr std::int32_t kSurplusReleaseLine = 101;
 
 std::atomic<Loomhost*> gSingleton{nullptr};

@@ -13,8 +13,7 @@ std::atomic<std::uint32_t> gLoaderUIThreadId{0};
 std::atomic<std::uint32_t> gQtGUIThreadId{0};
 std::atomic<std::int32_t> gSwitchState{NoSwitch};
 
-// Where the report of a call from an unexpected thread says it comes from.
-constexpr char kReportFile[] = "Loomhost";
+// The line that the report of a call from an unexpected thread names.
 constexpr std::int32_t kReportLine = 72;
 
 }  // namespace

@@ -10,6 +10,9 @@
 
 namespace loomhost {
 
+// The source file that Loomhost's condition reports name.
+inline constexpr char kReportFile[] = "Loomhost";
+
 // The condition that SwitchingThreads reports when neither recorded thread calls it.
 inline constexpr char kUnexpectedThreadCondition[] =
     "(callingThreadId == gLoaderUIThreadId) || (callingThreadId == gQtGUIThreadId)";

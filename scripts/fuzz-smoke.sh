@@ -19,8 +19,12 @@ status=0
 # Where 32-bit programs run only through qemu's user-mode emulator, LeakSanitizer cannot stop
 # the process's threads to scan them and the program never exits: the 32-bit runs check
 # everything but leaks there (the 64-bit runs still check leaks).
+# Where the program formats cannot be read (binfmt_misc not mounted, as in many containers),
+# emulation cannot be ruled out, so the 32-bit runs go without leak checks there too.
 emulated_i386() {
-  [ -r /proc/sys/fs/binfmt_misc/qemu-i386 ] && [ "$(head -n 1 /proc/sys/fs/binfmt_misc/qemu-i386)" = enabled ]
+  local formats=/proc/sys/fs/binfmt_misc
+  [ -r "$formats/status" ] || return 0
+  [ -r "$formats/qemu-i386" ] && [ "$(head -n 1 "$formats/qemu-i386")" = enabled ]
 }
 
 # run_target <tree> <name> <binary> <corpus> [environment...]: one bounded run; its log is
@@ -29,7 +33,9 @@ run_target() {
   local tree=$1 name=$2 binary=$3 corpus=$4 work=$1/corpus/$2
   shift 4
   mkdir -p "$work"
-  env "$@" "$binary" -max_total_time="$seconds" -runs="$runs" -timeout=10 -rss_limit_mb=2048 \
+  # Bounded from outside too: a target that does not end soon after its time fails the run
+  # instead of holding it.
+  timeout -k 10 $((seconds + 120)) env "$@" "$binary" -max_total_time="$seconds" -runs="$runs" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$tree/" "$work" "$corpus" >"$tree/$name.log" 2>&1 </dev/null
   echo $? >"$tree/$name.status"
 }
@@ -38,7 +44,7 @@ for width in 64 32; do
   preset=fuzz$width tree=build/fuzz$width
   mkdir -p "$tree"
   echo "== fuzz $width-bit: configuring $tree"
-  if ! cmake --preset "$preset" >"$tree/configure.log" 2>&1; then
+  if ! cmake --preset "$preset" -DDK_UNITY=ON >"$tree/configure.log" 2>&1; then
     cat "$tree/configure.log"; echo "== fuzz $width-bit: configure failed"; status=1; continue
   fi
   if ! cmake --build --preset "$preset" -j "$cores"; then
@@ -51,7 +57,7 @@ for width in 64 32; do
   environment=()
   if [ "$width" = 32 ] && emulated_i386; then
     environment=(ASAN_OPTIONS=detect_leaks=0)
-    echo "== fuzz 32-bit: emulated, so without leak checks"
+    echo "== fuzz 32-bit: emulated (or cannot tell), so without leak checks"
   fi
   echo "== fuzz $width-bit: each target ${seconds}s (at most $runs runs), $jobs at a time"
   names=()

@@ -20,10 +20,11 @@ timed() {
   return $rc
 }
 
-# The test programs compile their files in batches here (DK_TEST_UNITY), and without
-# optimisation (DK_TEST_NOOPT; the libraries they test keep theirs).
+# Every target compiles its files in batches here (DK_UNITY natively, DK_TEST_UNITY for the
+# test programs of every tree), and the test programs without optimisation (DK_TEST_NOOPT; the
+# libraries they test keep theirs).
 build() {
-  cmake --preset "$1" -DDK_TEST_UNITY=ON -DDK_TEST_NOOPT=ON >/dev/null &&
+  cmake --preset "$1" -DDK_UNITY=ON -DDK_TEST_UNITY=ON -DDK_TEST_NOOPT=ON >/dev/null &&
     cmake --build --preset "$1" -j "$jobs"
 }
 
@@ -43,6 +44,16 @@ report() {
   printf '%s\n' "${timings[@]}"
   printf '%-16s %5d s\n' total "$SECONDS"
 }
+
+# Compilers spend much of their time faulting in fresh memory a small page at a time. Where
+# transparent huge pages are only given on request, the run asks for them for every process
+# and puts the setting back when it ends (DK_KEEP_THP=1 leaves it alone).
+thp=/sys/kernel/mm/transparent_hugepage/enabled
+thp_was=$(sed -n 's/.*\[\(.*\)\].*/\1/p' "$thp" 2>/dev/null)
+if [ "${DK_KEEP_THP:-0}" != 1 ] && [ "$thp_was" = madvise ] && [ -w "$thp" ] && echo always >"$thp" 2>/dev/null; then
+  echo "== transparent huge pages: always while the tests run (were: madvise)"
+  trap 'echo madvise >"$thp"' EXIT
+fi
 
 # Qt for win32 is needed by the win32 tree only: on a fresh machine it builds in the
 # background while the other packages install and the other trees build and run, which fills

@@ -23,7 +23,7 @@ namespace {
 // into the text of every real number formatted before it starts.
 std::atomic<uint8> gDefaultSeparator{'.'};
 
-constexpr int32 kWorkSize = 256;
+constexpr int32 kDigitsRoom = 256;
 constexpr int32 kMaxPathText = 252;
 constexpr int32 kParameterCount = 10;
 
@@ -516,22 +516,22 @@ class Engine {
   // A 32-bit or 64-bit integer argument: the digits NumToText writes for types 3 and 4 in
   // the integer classes, without going through the class and type dispatch.
   bool Integer(const ConvSpec& d, const ArgValue& v, int16 code) {
-    char work[kWorkSize];
+    char work[kDigitsRoom];
     const int32 base = code == 66 ? 16 : code == 67 ? 8 : code == 68 ? 2 : 10;
     int32 n;
     if (d.longLong)
-      n = code == 64 ? NumToStr64(v.ll, work, kWorkSize, 10)
-                     : NumToStr64Unsigned(static_cast<uint64>(v.ll), work, kWorkSize, base);
+      n = code == 64 ? NumToStr64(v.ll, work, kDigitsRoom, 10)
+                     : NumToStr64Unsigned(static_cast<uint64>(v.ll), work, kDigitsRoom, base);
     else
-      n = code == 64 ? NumToStr(v.i, work, kWorkSize, 10)
-                     : NumToStrUnsigned(static_cast<uint32>(v.i), work, kWorkSize, base);
+      n = code == 64 ? NumToStr(v.i, work, kDigitsRoom, 10)
+                     : NumToStrUnsigned(static_cast<uint32>(v.i), work, kDigitsRoom, base);
     return Padded(d, work, n);
   }
 
   bool Number(const ConvSpec& d, const void* value, int32 type, int16 code) {
     if (type <= 0 || !IsNumericType(type)) return true;
-    char work[kWorkSize];
-    return Padded(d, work, NumToText(value, type, code, work, kWorkSize, separator_));
+    char work[kDigitsRoom];
+    return Padded(d, work, NumToText(value, type, code, work, kDigitsRoom, separator_));
   }
 
   bool Padded(const ConvSpec& d, const char* work, int32 n) {
@@ -599,7 +599,7 @@ class Engine {
     FPathBuffer probe{-1, {0}};
     if (FPathToBuffer(p, &probe) != kNoErr || probe.cnt < 0 || probe.cnt > kMaxPathText) return true;
     // The work buffer holds the count and then the characters.
-    alignas(FPathBuffer) char work[kWorkSize];
+    alignas(FPathBuffer) char work[kDigitsRoom];
     auto* text = reinterpret_cast<FPathBuffer*>(work);
     text->cnt = kMaxPathText;
     if (FPathToBuffer(p, text) != kNoErr) return true;

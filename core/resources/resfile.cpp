@@ -22,12 +22,6 @@ ThMutex gResourceLock = nullptr;
 int32 gUniqueIDCounter = 128;
 constexpr int32 kUniqueIDLimit = 1 << 27;
 
-constexpr uint32 kEntryName = offsetof(RsrcRefEntry, nameOffset);
-constexpr uint32 kEntryAttrs = offsetof(RsrcRefEntry, attributes);
-constexpr uint32 kEntryData = offsetof(RsrcRefEntry, dataOffset);
-constexpr uint32 kEntryObject = offsetof(RsrcRefEntry, object);
-constexpr uint32 kTypeCount = offsetof(RsrcTypeEntry, countMinus1);
-constexpr uint32 kTypeRefList = offsetof(RsrcTypeEntry, refListOffset);
 
 int32 CompareIdKey(const void* key, const void* entry) {
   const int32 a = ReadAs<int32>(key), b = ReadAs<int32>(entry);

@@ -16,9 +16,6 @@ using dk::numeric::WriteAs;
 
 namespace {
 
-constexpr uint32 kEntryAttrs = offsetof(RsrcRefEntry, attributes);
-constexpr uint32 kEntryData = offsetof(RsrcRefEntry, dataOffset);
-constexpr uint32 kEntryObject = offsetof(RsrcRefEntry, object);
 constexpr uint32 kSingleWriteLimit = 4096;
 constexpr uint32 kCopyChunk = 65536;
 constexpr uint32 kPreAllocMinimum = 10240;

@@ -60,6 +60,14 @@ struct RsrcRefEntry {
 static_assert(sizeof(RsrcRefEntry) == 20 && offsetof(RsrcRefEntry, dataOffset) == 12 &&
               offsetof(RsrcRefEntry, object) == 16);
 
+// Offsets of the fields that are read and written in place.
+constexpr uint32 kEntryName = offsetof(RsrcRefEntry, nameOffset);
+constexpr uint32 kEntryAttrs = offsetof(RsrcRefEntry, attributes);
+constexpr uint32 kEntryData = offsetof(RsrcRefEntry, dataOffset);
+constexpr uint32 kEntryObject = offsetof(RsrcRefEntry, object);
+constexpr uint32 kTypeCount = offsetof(RsrcTypeEntry, countMinus1);
+constexpr uint32 kTypeRefList = offsetof(RsrcTypeEntry, refListOffset);
+
 constexpr uint32 kHeaderSize = sizeof(RsrcHeader);
 constexpr uint32 kMapHeadSize = sizeof(RsrcMapHead);
 constexpr uint32 kTypeCountSize = 4;

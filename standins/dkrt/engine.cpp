@@ -81,7 +81,7 @@ bool ValidProgram(int32 program) { return program >= 0 && program < 4; }
 
 // Copies as much of the text as fits, terminated, into a buffer of length characters; answers
 // the text's whole length.
-int32 CopyOut(const std::string& s, char* text, int32 length) {
+int32 CopyTerminated(const std::string& s, char* text, int32 length) {
   if (text && length > 0) {
     size_t n = std::min(s.size(), static_cast<size_t>(length - 1));
     std::memcpy(text, s.data(), n);
@@ -144,7 +144,7 @@ int32 UninitDKClient(EngineClient client) {
 
 int32 WaitDKDLLReady(EngineClient client, char* text, int32 length) {
   if (auto failure = dkrt::RecordCall("WaitDKDLLReady")) return *failure;
-  CopyOut("ready", text, length);
+  CopyTerminated("ready", text, length);
   return client ? kNoErr : kArgErr;
 }
 
@@ -211,7 +211,7 @@ int32 DkrtTest_LastInputText(int32 program, int32 terminal, char* text, int32 le
   std::lock_guard<std::mutex> guard(e.lock);
   Program& p = e.programs[program];
   if (!p.lastValues[terminal].text) return -1;
-  return CopyOut(p.lastTexts[terminal], text, length);
+  return CopyTerminated(p.lastTexts[terminal], text, length);
 }
 
 int32 DkrtTest_LastInputNumber(int32 program, int32 terminal) {
@@ -232,7 +232,7 @@ int32 DkrtTest_ClientName(int32 index, char* text, int32 length) {
   Engine& e = TheEngine();
   std::lock_guard<std::mutex> guard(e.lock);
   if (index < 0 || static_cast<size_t>(index) >= e.lastNames.size()) return -1;
-  return CopyOut(e.lastNames[index], text, length);
+  return CopyTerminated(e.lastNames[index], text, length);
 }
 
 int32 DkrtTest_ClientNameCount() {

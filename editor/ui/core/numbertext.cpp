@@ -157,4 +157,15 @@ std::u16string HexDigits(int64_t value) { return Digits<16>(value); }
 
 void AppendHexDigits(int64_t value, std::u16string& out) { AppendDigits<16>(value, out); }
 
+bool IsTrueText(const std::u16string& text) {
+  static constexpr char16_t kTrue[] = u"true";
+  if (text.size() != 4) return false;
+  for (std::size_t i = 0; i < 4; ++i) {
+    char16_t c = text[i];
+    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    if (c != kTrue[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace dk::gridedit

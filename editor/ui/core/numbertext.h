@@ -20,4 +20,7 @@ std::u16string HexDigits(int64_t value);
 // HexDigits appended to out.
 void AppendHexDigits(int64_t value, std::u16string& out);
 
+// Whether a text is "true" in any letter case: how a Boolean cell or property text reads.
+bool IsTrueText(const std::u16string& text);
+
 }  // namespace dk::gridedit

@@ -8,19 +8,13 @@
 
 #include "diagnostics/debugoutput.h"
 #include "osdep/paths.h"
+#include "numbertext.h"
 #include "osdep/systempath.h"
 #include "xmlreader.h"
 
 namespace dk::gridedit {
 
 namespace {
-
-bool IsTrueText(const std::u16string& text) {
-  if (text.size() != 4) return false;
-  std::u16string lower;
-  for (char16_t c : text) lower.push_back(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
-  return lower == u"true";
-}
 
 std::string Utf8(const std::u16string& text) {
   std::string out;

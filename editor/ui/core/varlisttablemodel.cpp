@@ -28,23 +28,11 @@ const std::u16string& EmptyText() {
   return empty;
 }
 
-bool EndsWithColon(const std::u16string& name) { return !name.empty() && name.back() == u':'; }
+bool NameEndsWithColon(const std::u16string& name) { return !name.empty() && name.back() == u':'; }
 
 bool IsNumericKind(EditorKind kind) {
   return kind == EditorKind::Integer || kind == EditorKind::PositiveInteger ||
          kind == EditorKind::Float;
-}
-
-// "true" in any letter case.
-bool IsTrueText(const std::u16string& text) {
-  static constexpr char16_t kTrue[] = u"true";
-  if (text.size() != 4) return false;
-  for (std::size_t i = 0; i < 4; ++i) {
-    char16_t c = text[i];
-    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-    if (c != kTrue[i]) return false;
-  }
-  return true;
 }
 
 // Whether two default values (null for none, which reads as an empty text) have the same text;
@@ -625,7 +613,7 @@ bool VarListTableModel::storeValue(const ModelIndex& index, CellValue&& value) {
   // summarise their members; a cleared cell is written only for a feature pack.
   const bool writes = !m_removing && isValidRow(index.row) && info.childIds().empty() &&
                       index.column != m_pathColumn &&
-                      (!value.isNull() || EndsWithColon(info.name()));
+                      (!value.isNull() || NameEndsWithColon(info.name()));
   std::u16string hostText;
   // A text that the column cannot turn into a host text fails before anything changes.
   if (writes && !displayToHost(index.column, value.toText(), hostText)) return false;

@@ -10,7 +10,6 @@
 namespace kv::hbq::exception {
 namespace {
 
-constexpr std::int32_t kFail = static_cast<std::int32_t>(0x80004005);
 constexpr std::size_t kReportLimit = 1024;  // the report holds at most 1023 characters
 constexpr std::size_t kBoxLimit = 1000;     // the box text at most 999
 
@@ -55,7 +54,7 @@ std::int32_t ReportUnexpectedStdException(const std::exception& caught, const ch
                 "        Description: %s\n",
                 OrUnknown(caught.what()));
   ShowReleaseAssert(report, file, static_cast<std::int32_t>(line));
-  return kFail;
+  return kStdFailure;
 }
 
 void ShowReleaseAssert(const char* message, const char* file, std::int32_t line) {

@@ -9,10 +9,13 @@
 
 namespace kv::hbq::exception {
 
+// E_FAIL: what an unexpected standard exception answers.
+inline constexpr std::int32_t kStdFailure = static_cast<std::int32_t>(0x80004005);
+
 // Reports a foundation exception caught at file and line; answers its code.
 std::int32_t ReportUnexpectedException(const Exception& caught, const char* file,
                                        std::uint32_t line);
-// Reports a standard exception caught at file and line; answers E_FAIL (0x80004005).
+// Reports a standard exception caught at file and line; answers kStdFailure.
 std::int32_t ReportUnexpectedStdException(const std::exception& caught, const char* file,
                                           std::uint32_t line);
 

@@ -10,7 +10,7 @@ namespace kv::hbq::osdep {
 namespace {
 
 constexpr std::size_t kMaxNameLength = 512;
-constexpr std::size_t kHostNameRoom = 261;
+constexpr std::size_t kLocalNameRoom = 261;
 constexpr std::uint32_t kFirstLoopback = 0x7F000001u;
 constexpr std::uint32_t kLastLoopback = 0x7FFFFFFEu;
 
@@ -87,7 +87,7 @@ WString GetLocalMachineName(bool qualify) {
 bool GetLocalHostName(bool qualify, WString* name) {
   NetworkSystem& network = ActiveNetwork();
   String text;
-  if (network.LocalHostName(kHostNameRoom, &text)) {
+  if (network.LocalHostName(kLocalNameRoom, &text)) {
     WString word(TrimToFirstWord(text));
     *name = qualify ? QualifyHostName(word) : word;
     return true;

@@ -23,7 +23,7 @@ namespace ex = kv::hbq::exception;
 using kv::hbq::dk::WideStringFromLStr;
 using kv::hbq::dk::WideStringToLStr;
 
-constexpr int32_t kStdFailure = static_cast<int32_t>(0x80004005);
+using ex::kStdFailure;
 constexpr const char* kUnit = "TagRefnum";
 
 kv::hbq::CriticalSection& GlobalLock() {

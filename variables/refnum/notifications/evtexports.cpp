@@ -18,7 +18,7 @@ namespace {
 namespace ex = kv::hbq::exception;
 using kv::hbq::RefPtr;
 
-constexpr int32_t kStdFailure = static_cast<int32_t>(0x80004005);
+using ex::kStdFailure;
 constexpr const char* kUnit = "Exports";
 
 // Runs work; the exceptions an export expects give their codes silently (InvalidArgument

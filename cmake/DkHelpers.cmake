@@ -60,11 +60,21 @@ endfunction()
 # default, so that a test file added to a folder never meets another file's private names;
 # scripts/test.sh turns it on.
 option(DK_TEST_UNITY "Compile the files of each test program in batches" OFF)
+set(DK_UNITY_BATCH 8)
 function(dk_test_unity target)
   if(DK_TEST_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${DK_UNITY_BATCH})
   endif()
 endfunction()
+
+# DK_UNITY: the same for every native target, libraries too (scripts/test.sh and the fuzz smoke
+# run turn it on). Not for win32, whose system headers define macros that the next file of a
+# batch would meet.
+option(DK_UNITY "Compile the files of every native target in batches" OFF)
+if(DK_UNITY AND NOT DK_WIN32)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${DK_UNITY_BATCH})
+endif()
 
 # dk_test(<name> SOURCES <files...> LIBS <libs...>): one GoogleTest executable, registered
 # with CTest once (not per test case); under win32 CTest runs it through Wine.

@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "diagnostics/debugoutput.h"
-#include "osdep/paths.h"
 #include "numbertext.h"
+#include "osdep/paths.h"
 #include "osdep/systempath.h"
 #include "xmlreader.h"
 

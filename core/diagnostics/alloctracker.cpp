@@ -20,7 +20,8 @@
 
 namespace {
 
-// One live block: its place in the tree and its allocation record, in one heap block.
+// One live block: its place in the tree and its allocation record, in one heap block. The
+// frames of its allocation stack follow the node: only as many as were captured.
 struct TreeNode {
   uintptr_t address;
   TreeNode* left;
@@ -30,8 +31,26 @@ struct TreeNode {
   size_t size;
   const char* file;
   int32 line;
-  StackChainFS<35> stack;
+  int32 frameCount;
+
+  uintptr_t* Frames() { return reinterpret_cast<uintptr_t*>(this + 1); }
+  const uintptr_t* Frames() const { return reinterpret_cast<const uintptr_t*>(this + 1); }
 };
+static_assert(sizeof(TreeNode) % alignof(uintptr_t) == 0, "the frames follow the node aligned");
+
+// The allocation stack a record keeps: at most this many frames.
+constexpr int32 kStackFrames = 35;
+using AllocationStack = StackChainFS<kStackFrames>;
+
+constexpr size_t NodeBytes(int32 frames) {
+  return sizeof(TreeNode) + static_cast<size_t>(frames) * sizeof(uintptr_t);
+}
+
+// Room for the node of any record: the spare must serve whatever stack comes.
+constexpr size_t kLargestNode = NodeBytes(kStackFrames);
+
+// Deeper than any AVL tree that fits in memory (its height stays under 1.45 log2 n).
+constexpr int kMaxDepth = 96;
 
 enum DeactivateReason { kSamePointerTwice = 1, kInternalFreeError = 2, kInternalOutOfMemory = 3 };
 
@@ -41,7 +60,7 @@ void* MallocNode(size_t bytes) { return std::malloc(bytes); }
 
 std::atomic<dk::diagnostics::testing::TrackerNodeAllocator> gNodeAllocator{&MallocNode};
 
-void* AllocateNode() { return gNodeAllocator.load(std::memory_order_relaxed)(sizeof(TreeNode)); }
+void* AllocateNode(size_t bytes) { return gNodeAllocator.load(std::memory_order_relaxed)(bytes); }
 
 int Height(const TreeNode* n) { return n ? n->height : 0; }
 
@@ -79,44 +98,71 @@ TreeNode* Rebalance(TreeNode* n) {
   return n;
 }
 
-// Inserts 'node' unless its address is present; 'existing' receives the node that holds it.
-TreeNode* Insert(TreeNode* root, TreeNode* node, TreeNode** existing) {
-  if (!root) return node;
-  if (node->address == root->address) {
-    *existing = root;
-    return root;
+// The links from the root down to where a change happened, innermost last.
+struct TreePath {
+  TreeNode** links[kMaxDepth];
+  int depth = 0;
+
+  void Push(TreeNode** link) { links[depth++] = link; }
+
+  // Rebalances the subtrees on the path from the innermost out. A subtree that keeps the height
+  // it had before the change leaves every subtree around it as it was, so the walk ends there.
+  void RebalanceUp() {
+    while (depth > 0) {
+      TreeNode** link = links[--depth];
+      const int before = (*link)->height;
+      *link = Rebalance(*link);
+      if ((*link)->height == before) return;
+    }
   }
-  if (node->address < root->address) root->left = Insert(root->left, node, existing);
-  else root->right = Insert(root->right, node, existing);
-  return *existing ? root : Rebalance(root);
+};
+
+// Inserts 'node' unless its address is present: gives the node that holds it, else nullptr.
+TreeNode* Insert(TreeNode** root, TreeNode* node) {
+  TreePath path;
+  TreeNode** link = root;
+  while (TreeNode* at = *link) {
+    if (node->address == at->address) return at;
+    path.Push(link);
+    link = node->address < at->address ? &at->left : &at->right;
+  }
+  *link = node;
+  path.RebalanceUp();
+  return nullptr;
 }
 
-TreeNode* DetachMin(TreeNode* root, TreeNode** min) {
-  if (!root->left) {
-    *min = root;
-    return root->right;
+// Takes the node of the address out of the tree: gives it, or nullptr when absent.
+TreeNode* Remove(TreeNode** root, uintptr_t address) {
+  TreePath path;
+  TreeNode** link = root;
+  while (*link && (*link)->address != address) {
+    path.Push(link);
+    link = address < (*link)->address ? &(*link)->left : &(*link)->right;
   }
-  root->left = DetachMin(root->left, min);
-  return Rebalance(root);
-}
-
-// Takes the node of the address out of the tree; 'removed' receives it (nullptr when absent).
-TreeNode* Remove(TreeNode* root, uintptr_t address, TreeNode** removed) {
-  if (!root) return nullptr;
-  if (address < root->address) {
-    root->left = Remove(root->left, address, removed);
-  } else if (address > root->address) {
-    root->right = Remove(root->right, address, removed);
+  TreeNode* removed = *link;
+  if (!removed) return nullptr;
+  if (!removed->left || !removed->right) {
+    *link = removed->left ? removed->left : removed->right;
   } else {
-    *removed = root;
-    if (!root->left || !root->right) return root->left ? root->left : root->right;
-    TreeNode* successor = nullptr;
-    TreeNode* right = DetachMin(root->right, &successor);
-    successor->left = root->left;
-    successor->right = right;
-    return Rebalance(successor);
+    // The successor (leftmost of the right subtree) takes the removed node's place.
+    path.Push(link);
+    const int below = path.depth;
+    TreeNode** min = &removed->right;
+    while ((*min)->left) {
+      path.Push(min);
+      min = &(*min)->left;
+    }
+    TreeNode* successor = *min;
+    *min = successor->right;
+    successor->left = removed->left;
+    successor->right = removed->right;
+    successor->height = removed->height;
+    *link = successor;
+    // The first link below the successor's place was in the removed node.
+    if (path.depth > below) path.links[below] = &successor->right;
   }
-  return *removed ? Rebalance(root) : root;
+  path.RebalanceUp();
+  return removed;
 }
 
 const TreeNode* Find(const TreeNode* root, uintptr_t address) {
@@ -134,7 +180,6 @@ void FreeTree(TreeNode* root) {
       root = l;
     } else {
       TreeNode* next = root->right;
-      root->~TreeNode();
       std::free(root);
       root = next;
     }
@@ -144,7 +189,7 @@ void FreeTree(TreeNode* root) {
 template <typename Visit>
 void InOrder(const TreeNode* root, Visit&& visit) {
   // Depth is bounded by the AVL balance (under 1.45 log2 n), so a fixed stack suffices.
-  const TreeNode* stack[96];
+  const TreeNode* stack[kMaxDepth];
   int depth = 0;
   while (root || depth > 0) {
     while (root) {
@@ -264,7 +309,7 @@ void AllocTracker::State::PrintEntry(const TreeNode* node) {
     Print("Dereferenced contents: %s\n", dump);
   }
 
-  StackDecoder* decoder = r.stack.NewDecoder();
+  StackDecoder* decoder = Win32StackDecoder::Make(r.Frames(), r.frameCount);
   if (!decoder) return;
   decoder->SetMode(decodeMode);
   if (StackFrameList* frames = decoder->Decode()) {
@@ -339,16 +384,17 @@ void AllocTracker::Shutdown() {
 void AllocTracker::Record(const void* address, size_t size, const char* file, int32 line) {
   State* s = state_;
   if (!s) return;
+  // The stack is captured and the entry made before the lock is taken.
+  AllocationStack stack;
+  stack.Capture(s->framesToSkip);
   const auto makeNode = [&](void* block) {
-    return new (block) TreeNode{reinterpret_cast<uintptr_t>(address), nullptr, nullptr, 1, 0, size,
-                                file, line, {}};
+    auto* node = new (block) TreeNode{reinterpret_cast<uintptr_t>(address), nullptr, nullptr, 1, 0,
+                                      size, file, line, stack.Count()};
+    std::copy_n(stack.Frames(), stack.Count(), node->Frames());
+    return node;
   };
-  // The entry is made and its stack captured before the lock is taken.
   TreeNode* node = nullptr;
-  if (void* block = AllocateNode()) {
-    node = makeNode(block);
-    node->stack.Capture(s->framesToSkip);
-  }
+  if (void* block = AllocateNode(NodeBytes(stack.Count()))) node = makeNode(block);
   StateLock hold(s);
   if (s->deactivated) {
     std::free(node);
@@ -359,16 +405,13 @@ void AllocTracker::Record(const void* address, size_t size, const char* file, in
   if (!node && s->spare) {
     node = makeNode(s->spare);
     s->spare = nullptr;
-    node->stack.Capture(s->framesToSkip);
   }
   if (!node) {
     s->Deactivate(kInternalOutOfMemory);
     return;
   }
   node->allocNumber = s->allocNumber;
-  TreeNode* existing = nullptr;
-  s->root = Insert(s->root, node, &existing);
-  if (existing) {
+  if (TreeNode* existing = Insert(&s->root, node)) {
     std::free(node);
     s->Print("Duplicate pointer first returned in this context:\n");
     s->PrintEntry(existing);
@@ -376,7 +419,7 @@ void AllocTracker::Record(const void* address, size_t size, const char* file, in
     return;
   }
   // The next failed node allocation takes the spare; without one the tracker cannot go on.
-  if (!s->spare && !(s->spare = AllocateNode())) s->Deactivate(kInternalOutOfMemory);
+  if (!s->spare && !(s->spare = AllocateNode(kLargestNode))) s->Deactivate(kInternalOutOfMemory);
 }
 
 void AllocTracker::Forget(const void* address) {
@@ -384,11 +427,9 @@ void AllocTracker::Forget(const void* address) {
   if (!s) return;
   StateLock hold(s);
   if (s->deactivated) return;
-  TreeNode* removed = nullptr;
-  s->root = Remove(s->root, reinterpret_cast<uintptr_t>(address), &removed);
+  TreeNode* removed = Remove(&s->root, reinterpret_cast<uintptr_t>(address));
   if (!removed) return;
   --s->live;
-  removed->~TreeNode();
   std::free(removed);
 }
 
@@ -455,6 +496,23 @@ namespace dk::diagnostics::testing {
 
 TrackerNodeAllocator SetTrackerNodeAllocator(TrackerNodeAllocator allocator) {
   return gNodeAllocator.exchange(allocator ? allocator : &MallocNode);
+}
+
+namespace {
+// The subtree's height when it is a valid AVL tree with addresses in [low, high], else -1.
+int CheckedHeight(const TreeNode* n, uintptr_t low, uintptr_t high) {
+  if (!n) return 0;
+  if (n->address < low || n->address > high) return -1;
+  const int left = !n->left ? 0 : n->address == 0 ? -1 : CheckedHeight(n->left, low, n->address - 1);
+  const int right =
+      !n->right ? 0 : n->address == UINTPTR_MAX ? -1 : CheckedHeight(n->right, n->address + 1, high);
+  if (left < 0 || right < 0 || left - right > 1 || right - left > 1) return -1;
+  return n->height == 1 + std::max(left, right) ? n->height : -1;
+}
+}  // namespace
+
+bool LiveTreeIsBalanced(const AllocTracker::State* state) {
+  return !state || CheckedHeight(state->root, 0, UINTPTR_MAX) >= 0;
 }
 
 }  // namespace dk::diagnostics::testing

@@ -49,4 +49,8 @@ namespace dk::diagnostics::testing {
 // are freed with free); gives the one in use before.
 using TrackerNodeAllocator = void* (*)(size_t bytes);
 TrackerNodeAllocator SetTrackerNodeAllocator(TrackerNodeAllocator allocator);
+// Whether the live tree of the state is an AVL tree by address: every node's height one more
+// than its taller subtree's, subtree heights at most one apart, addresses in order. True for no
+// state.
+bool LiveTreeIsBalanced(const AllocTracker::State* state);
 }  // namespace dk::diagnostics::testing

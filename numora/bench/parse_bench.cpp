@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "memory/heap.h"
 #include "memory/memory.h"
 #include "nodetable.h"
 #include "services/services.h"
@@ -24,7 +25,8 @@ const HostMemory kCore{DSNewHandle, DSSetHandleSize, DSCheckHandle, DSDisposeHan
 
 // Handles straight from the C heap: a master pointer and a data block, without the core zone's
 // record of every live handle and its allocation stack. The cost of a host whose memory
-// manager keeps no such record, so that the figures show what the parse itself costs.
+// manager keeps no such record, so that the figures show what the parse itself costs. Large
+// blocks are readied as the zone readies them.
 namespace plain {
 DSHandle NewHandle(uint32 size) {
   auto* master = static_cast<UPtr*>(std::malloc(sizeof(UPtr)));
@@ -34,12 +36,14 @@ DSHandle NewHandle(uint32 size) {
     std::free(master);
     return nullptr;
   }
+  dk::memory::PrepareIfLarge(*master, size);
   return master;
 }
 MgErr SetHandleSize(DSHandle h, uint32 size) {
   void* data = std::realloc(*h, size ? size : 1);
   if (!data) return kMemFullErr;
   *h = static_cast<UPtr>(data);
+  dk::memory::PrepareIfLarge(data, size);
   return kNoErr;
 }
 MgErr CheckHandle(DSHandle h) { return h ? kNoErr : kNotAHandleErr; }
@@ -178,11 +182,14 @@ void BM_Parse(benchmark::State& state) {
 }
 BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
-// The corpus of range(0) MiB through parsegen (withTree) or parse, on the given host.
+// The corpus of range(0) MiB through parsegen (withTree) or parse, on the given host. Each size
+// is measured after one untimed parse, as BM_ParsegenFile is: the first parse of a larger text
+// than before also pays for the process's heap growing to hold it, once.
 void SizeSeries(benchmark::State& state, bool withTree, const HostMemory& host) {
   StartZone();
   const std::string text = Corpus(static_cast<size_t>(state.range(0)) << 20);
   Script script(text);
+  Dispose(host, Parse(&script.handle, withTree, host));
   for (auto _ : state) ParseOnce(state, &script.handle, withTree, host);
   state.SetComplexityN(state.range(0));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));

@@ -181,8 +181,13 @@ TEST(AllocTracker, WithoutStateEverythingIsANoOp) {
   EXPECT_EQ(out, "");
 }
 
+// A tracker whose state the tests can inspect.
+struct InspectedTracker : AllocTracker {
+  const State* state() const { return state_; }
+};
+
 TEST(AllocTracker, AgreesWithASetOverRandomUse) {
-  AllocTracker tracker;
+  InspectedTracker tracker;
   tracker.Start(3);
   std::vector<char> arena(4096);
   std::set<const char*> live;
@@ -201,6 +206,7 @@ TEST(AllocTracker, AgreesWithASetOverRandomUse) {
     if (step % 997 == 0) {
       ASSERT_EQ(tracker.Count(), static_cast<int32>(live.size()));
       for (const char* q : live) ASSERT_TRUE(tracker.Contains(q));
+      ASSERT_TRUE(dk::diagnostics::testing::LiveTreeIsBalanced(tracker.state())) << step;
     }
   }
   std::string out;
@@ -219,7 +225,7 @@ TEST(AllocTracker, AgreesWithASetOverRandomUse) {
 // Many live blocks, recorded and forgotten in shuffled orders: each keeps its own record, and
 // the report lists the survivors in ascending address order with their allocation numbers.
 TEST(AllocTracker, ManyLiveBlocksKeepTheirRecordsAndComeInAddressOrder) {
-  AllocTracker tracker;
+  InspectedTracker tracker;
   tracker.Start(3);
   constexpr size_t kBlocks = 20000;
   std::vector<uint64_t> arena(kBlocks);  // 8-byte cells, as adjacent master pointers are
@@ -238,6 +244,7 @@ TEST(AllocTracker, ManyLiveBlocksKeepTheirRecordsAndComeInAddressOrder) {
     tracker.Forget(&arena[order[k]]);
     alive[order[k]] = false;
   }
+  ASSERT_TRUE(dk::diagnostics::testing::LiveTreeIsBalanced(tracker.state()));
   int32 survivors = 0;
   for (size_t i = 0; i < kBlocks; ++i) {
     ASSERT_EQ(tracker.Contains(&arena[i]), alive[i]) << i;

@@ -14,6 +14,7 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -89,7 +90,9 @@ void RunParse(const ParseRequest& request, const HostMemory& host) {
   // The tokens and nodes of this parse; declared first, so released after all of them.
   ParseArena arena;
   ParseArena::Scope arenaScope(arena);
-  std::string treeText;
+  // The tree's text form, measured once the parse has made the tree, then written straight
+  // into its handle without a copy of the whole text on the way.
+  std::optional<TreeTextWriter> treeText;
   std::ostringstream errorStream;
   MgErr outputError = kNoErr;
   const auto noteOutput = [&](MgErr err) {
@@ -119,8 +122,7 @@ void RunParse(const ParseRequest& request, const HostMemory& host) {
     if (request.commentText)
       noteOutput(CopyStringToHandle(host, filter->comment(), request.commentText));
     if (request.nodeTable && tree) {
-      treeText = TreeText(tree);
-      treeText += '\n';
+      treeText.emplace(tree);
       if (MgErr err = WriteNodeTable(tree, request.nodeTable, host)) {
         host.DisposeHandle(*request.nodeTable);
         *request.nodeTable = host.NewHandle(0);
@@ -135,7 +137,15 @@ void RunParse(const ParseRequest& request, const HostMemory& host) {
     if (request.functionFlag) *request.functionFlag = filter && filter->functionFile() ? 1 : 0;
   }
 
-  if (request.treeText) noteOutput(CopyStringToHandle(host, treeText, request.treeText));
+  if (request.treeText) {
+    // The text form and a line end, or nothing when no tree was written.
+    const size_t length = treeText ? treeText->size() + 1 : 0;
+    noteOutput(WriteStringToHandle(host, length, request.treeText, [&](char* bytes) {
+      if (!treeText) return;
+      treeText->Write(bytes);
+      bytes[length - 1] = '\n';
+    }));
+  }
   // An output that could not be written turns a successful parse into a failure.
   if (outputError && *request.code == 0) {
     *request.code = kStandardExceptionCode;

@@ -16,13 +16,9 @@ MgErr ResizeOrMakeHandle(const HostMemory& host, DSHandle* handle, size_t size) 
 }
 
 MgErr CopyStringToHandle(const HostMemory& host, std::string_view text, LStrHandle* out) {
-  if (!out) return kArgErr;
-  DSHandle handle = reinterpret_cast<DSHandle>(*out);
-  if (MgErr err = ResizeOrMakeHandle(host, &handle, text.size() + sizeof(int32))) return err;
-  *out = reinterpret_cast<LStrHandle>(handle);
-  (**out)->cnt = static_cast<int32>(text.size());
-  if (!text.empty()) host.MoveBlock(text.data(), (**out)->str, text.size());
-  return kNoErr;
+  return WriteStringToHandle(host, text.size(), out, [&](char* bytes) {
+    if (!text.empty()) host.MoveBlock(text.data(), bytes, text.size());
+  });
 }
 
 }  // namespace numora

@@ -143,23 +143,21 @@ void WalkTreeText(const QvonAST* root, std::vector<const QvonAST*>& stack, Emit&
 
 }  // namespace
 
-std::string TreeText(const antlr::RefAST& root) {
-  std::string out;
-  if (!root) return out;
-  // Measured first, so that the text is allocated once at its full size.
-  std::vector<const QvonAST*> stack;
-  size_t size = 0;
-  WalkTreeText(AsQvon(root), stack, [&size](const QvonAST* node, bool opens) {
-    size += node ? (opens ? 3 : 1) + node->Text().size() : 2;
+TreeTextWriter::TreeTextWriter(const antlr::RefAST& root) : root_(root) {
+  if (!root_) return;
+  WalkTreeText(AsQvon(root_), stack_, [this](const QvonAST* node, bool opens) {
+    size_ += node ? (opens ? 3 : 1) + node->Text().size() : 2;
   });
-  out.reserve(size + 1);  // and the line end a caller may add
-  out.resize(size);
-  char* at = out.data();
+}
+
+void TreeTextWriter::Write(char* at) {
+  if (!root_) return;
   const auto put = [&at](const char* text, size_t n) {
     std::memcpy(at, text, n);
     at += n;
   };
-  WalkTreeText(AsQvon(root), stack, [&put](const QvonAST* node, bool opens) {
+  // The stack never grows past its depth in the measuring walk: no allocation here.
+  WalkTreeText(AsQvon(root_), stack_, [&put](const QvonAST* node, bool opens) {
     if (!node) {
       put(" )", 2);
       return;
@@ -171,6 +169,12 @@ std::string TreeText(const antlr::RefAST& root) {
     }
     put(node->Text().data(), node->Text().size());
   });
+}
+
+std::string TreeText(const antlr::RefAST& root) {
+  TreeTextWriter writer(root);
+  std::string out(writer.size(), '\0');
+  writer.Write(out.data());
   return out;
 }
 

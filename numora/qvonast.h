@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "base/dktypes.h"
 #include "parsearena.h"
@@ -82,5 +83,20 @@ inline QvonAST* AsQvon(const antlr::RefAST& ast) { return static_cast<QvonAST*>(
 // The tree's text form: " ( text child... )" for a node with children, " text" for a leaf;
 // the root's siblings are not written. Built without recursion.
 std::string TreeText(const antlr::RefAST& root);
+
+// The tree's text form written straight into memory of its exact size: construction walks the
+// tree once to measure it (the only step that allocates), Write walks it again to fill
+// size() bytes. The tree must not change in between.
+class TreeTextWriter {
+ public:
+  explicit TreeTextWriter(const antlr::RefAST& root);
+  size_t size() const { return size_; }
+  void Write(char* out);
+
+ private:
+  antlr::RefAST root_;  // held, so that the tree lasts until it is written
+  std::vector<const QvonAST*> stack_;  // sized by the measuring walk for the writing one
+  size_t size_ = 0;
+};
 
 }  // namespace numora

@@ -83,8 +83,8 @@ MgErr DestroyQueue(ModuleFrame& frame, MCCookie refnum) {
 int32 Cleanup(void* data) { return RunCleanup(gFrame, CleanupRefnum(data), &DestroyQueue); }
 
 // Moves every element, first to last, into the array, also those that woken consumers were
-// woken for: such a consumer then finds none. An element whose copy fails stays in the queue
-// with those after it; the array holds the copies made.
+// woken for: such a consumer then finds none and gives its claim back. An element whose copy
+// fails stays in the queue with those after it; the array holds the copies made.
 MgErr FlushQueue(QueueRecord& record, rt::Array1DHandle<LStrHandle>* array) {
   const int32 count = ObjListCount(record.elements);
   MgErr err = SetCINStringArraySize(reinterpret_cast<LStrHandle***>(array), kArrayTerminal, count);
@@ -143,7 +143,12 @@ MgErr Dequeue(QueueRecord& record, int32 flags, rt::Occurrence occurrence, LStrH
   MgErr result = WaitStep(record.available, occurrence, (flags & kWaitingFlag) == 0, state);
   if (state.nothing) return result;
   const int32 count = ObjListCount(record.elements);
-  if (count == 0) return kArgErr;
+  if (count == 0) {
+    // A flush took the element this consumer was woken for, and counted it off as taken; the
+    // consumer leaves with nothing, so the unit its registration holds goes back.
+    ++record.available.counter;
+    return kArgErr;
+  }
   const int32 index = (flags & kTakeLastBit) ? count - 1 : 0;
   const LStrHandle taken = ElementAt(record, index);
   result = host::CopyString(taken, element);

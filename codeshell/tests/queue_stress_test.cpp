@@ -28,7 +28,8 @@ class QueueStressTest : public ::testing::Test {
 };
 
 // A plain model of the queue's algorithm: the elements, the two waiter lists with their
-// counters, and the occurrences fired and not yet waited on. Programs are named by index.
+// counters and the programs woken and not yet back, and the occurrences fired and not yet
+// waited on. Programs are named by index.
 class QueueModel {
  public:
   struct Outcome {
@@ -46,7 +47,8 @@ class QueueModel {
     std::vector<std::string> elements;
   };
 
-  QueueModel(int32 maximum, int programs) : bounded_(maximum > 0), fired_(static_cast<std::size_t>(programs)) {
+  QueueModel(int32 maximum, int programs)
+      : maximum_(maximum), bounded_(maximum > 0), fired_(static_cast<std::size_t>(programs)) {
     freeSlots_.counter = maximum;
   }
 
@@ -76,7 +78,10 @@ class QueueModel {
     Step(available_, program, (flags & kWaiting) == 0, state);
     if (!state.nothing) {
       if (elements_.empty()) {
+        // A flush took the element this consumer was woken for: its claim goes back.
         out.result = 1;
+        ++available_.counter;
+        ++emptyHanded_;
       } else {
         out.took = true;
         if (flags & kTakeLast) {
@@ -114,6 +119,16 @@ class QueueModel {
     return status;
   }
 
+  // Each counter is what is left to claim once every listed or woken program has its unit.
+  bool CountersAgree() const {
+    const int32 count = static_cast<int32>(elements_.size());
+    return available_.counter == count - available_.Registered() &&
+           (!bounded_ || freeSlots_.counter == maximum_ - count - freeSlots_.Registered());
+  }
+
+  // How often a woken consumer came back to find its element flushed.
+  int EmptyHanded() const { return emptyHanded_; }
+
   // Whether the program's occurrence was fired since it last asked.
   bool TakeFired(int program) {
     const bool fired = fired_[static_cast<std::size_t>(program)];
@@ -125,6 +140,8 @@ class QueueModel {
   struct Waiters {
     int32 counter = 0;
     std::deque<int> listed;
+    std::set<int> woken;
+    int32 Registered() const { return static_cast<int32>(listed.size() + woken.size()); }
   };
   struct State {
     bool nothing = false;
@@ -142,7 +159,10 @@ class QueueModel {
       } else {
         state = {false, false};
       }
-    } else if (state.nothing) {
+      return;
+    }
+    waiters.woken.erase(program);
+    if (state.nothing) {
       const bool wasListed = listed != waiters.listed.end();
       if (wasListed) {
         waiters.listed.erase(listed);
@@ -160,20 +180,24 @@ class QueueModel {
     ++waiters.counter;
     if (waiters.listed.empty()) return;
     fired_[static_cast<std::size_t>(waiters.listed.front())] = true;
+    waiters.woken.insert(waiters.listed.front());
     waiters.listed.pop_front();
   }
 
+  int32 maximum_;
   bool bounded_;
   std::deque<std::string> elements_;
   Waiters available_;
   Waiters freeSlots_;
   std::vector<bool> fired_;
+  int emptyHanded_ = 0;
 };
 
 // Random calls of three producers, three consumers and an observer on one queue, each checked
 // against the model: results, flags, elements taken, flushes, status and which occurrences
 // fired. Producers and consumers register, give up, come back woken or not, with either end
-// of the queue; flushes come while woken programs have not come back yet.
+// of the queue; flushes come while woken programs have not come back yet, and take what those
+// were woken for.
 TEST_F(QueueStressTest, RandomCallsAgreeWithTheModel) {
   struct Case {
     const char* what;
@@ -238,6 +262,7 @@ TEST_F(QueueStressTest, RandomCallsAgreeWithTheModel) {
         }
         if (producer && !(expected.flags & kNothingDone)) sent.insert(text);
       }
+      ASSERT_TRUE(model.CountersAgree());
       // Only a waiting program can be woken; a firing for any other stays with its occurrence
       // and shows when that program next waits, or at the end.
       for (int i = 0; i < kPrograms; ++i) {
@@ -250,12 +275,15 @@ TEST_F(QueueStressTest, RandomCallsAgreeWithTheModel) {
     received.insert(rest.begin(), rest.end());
     // Every element queued came out once: by a dequeue, a flush or the release.
     EXPECT_EQ(received, sent);
+    // The run had consumers whose element a flush took, and checked the calls after theirs.
+    EXPECT_GT(model.EmptyHanded(), 0);
   }
 }
 
 // A second thread flushes while the first enqueues onto a queue whose consumer waits: a flush
 // that begins after the enqueue has returned takes the element, though the consumer was woken
-// for it; either the flush or the consumer gets the element, never both, never neither.
+// for it; either the flush or the consumer gets the element, never both, never neither, and
+// afterwards the queue serves the next element at once.
 TEST_F(QueueStressTest, AFlushRacingAnEnqueueTakesWhatWasQueuedBeforeItAndLosesNothing) {
   struct Case {
     const char* what;
@@ -306,6 +334,10 @@ TEST_F(QueueStressTest, AFlushRacingAnEnqueueTakesWhatWasQueuedBeforeItAndLosesN
       owner.Call(kQStatus, q);
       EXPECT_EQ(owner.count, 0);
       EXPECT_EQ(owner.flags, k.maximum > 0 ? k.maximum : -1);
+      // Nobody claims anything any more: the next element is served at once.
+      producer.Enqueue(q, "next");
+      ASSERT_EQ(consumer.Dequeue(q), 0);
+      EXPECT_EQ(consumer.flags, 0);
       EXPECT_EQ(owner.Release(q), std::vector<std::string>{});
     }
     // Shows that the runs had flushes after an enqueue (which way a race goes is not asserted).

@@ -155,6 +155,42 @@ TEST_F(QueueModuleTest, FlushTakesEvenTheElementAWokenConsumerWasWokenFor) {
   p.Continue(kQEnqueue, q, true, 0, "4");
 }
 
+// A woken consumer that comes back, or gives up, after a flush took its element leaves with
+// nothing and claims nothing more: the next element goes at once to the next consumer, and a
+// bounded queue takes exactly its maximum again.
+TEST_F(QueueModuleTest, AConsumerWhoseElementWasFlushedClaimsNothingMore) {
+  struct Case {
+    int32 maximum;
+    bool gaveUp;
+    int32 thirdEnqueueFlags;
+  };
+  constexpr int32 kFull = kNothingDone | kWaiting;
+  for (const Case& k : {Case{0, false, 0}, Case{2, false, kFull}, Case{2, true, kFull}}) {
+    SCOPED_TRACE(::testing::Message() << k.maximum << (k.gaveUp ? " gave up" : ""));
+    QueueNode c, p, f, d;
+    const uint32 q = p.Obtain("", k.maximum);
+    c.Dequeue(q);
+    p.Enqueue(q, "x");
+    ASSERT_EQ(c.Wait(0), 1);
+    EXPECT_EQ(f.Flush(q), std::vector<std::string>{"x"});
+    EXPECT_EQ(c.Continue(kQDequeue, q, k.gaveUp), 1);
+    EXPECT_EQ(c.flags, 0);
+    f.Call(kQStatus, q);
+    EXPECT_EQ(f.count, 0);
+    EXPECT_EQ(f.consumers, 0);
+
+    p.Enqueue(q, "y");
+    ASSERT_EQ(d.Dequeue(q), 0);
+    EXPECT_EQ(d.flags, 0);
+    EXPECT_EQ(d.Element(), "y");
+    for (const int32 expected : {0, 0, k.thirdEnqueueFlags}) {
+      p.Enqueue(q, "full");
+      EXPECT_EQ(p.flags, expected);
+    }
+    if (p.Waiting()) p.Continue(kQEnqueue, q, true, 0, "full");
+  }
+}
+
 TEST_F(QueueModuleTest, AWaiterWhoseOccurrenceIsGoneIsSkipped) {
   QueueNode gone, p, c;
   const uint32 q = p.Obtain("", 0);

@@ -19,7 +19,7 @@ qt_packages=(build-essential g++-mingw-w64-i686-posix binutils-mingw-w64-i686)
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+  g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-tools
   wine wine32:i386 wine64
   qtbase5-dev
   libantlr-dev antlr

@@ -1,6 +1,6 @@
 // exlaunch's type library, read from the built file as a program that uses it would: the
 // module's four functions with the C calling convention, no result, and their parameters'
-// names, types and directions.
+// names, types and directions, and the library and entry that each is bound to.
 #include "shelltest.h"
 
 #include <gtest/gtest.h>
@@ -52,60 +52,97 @@ Type TypeOf(ITypeInfo* module, const TYPEDESC& t) {
   return static_cast<Type>(-1);
 }
 
-TEST(ExlaunchTypeLibrary, DescribesTheProgramsAsCFunctionsOfTheModule) {
-  const ExpectedFunction expected[] = {
-      {L"SoftwareName", {{L"name", kText, kInOut}, {L"nameLength", kNumber, kIn}, {L"errorCodeOut", kNumberPointer, kInOut}}},
-      {L"LaunchExample",
-       {{L"examplePath", kText, kIn}, {L"commandResource", kText, kIn}, {L"errorCodeOut", kNumberPointer, kInOut}}},
-      {L"ExamplesPath", {{L"path", kText, kInOut}, {L"pathLength", kNumber, kIn}, {L"errorCodeOut", kNumberPointer, kInOut}}},
-      {L"ExampleDescription",
-       {{L"localPath", kText, kIn},
-        {L"description", kText, kInOut},
-        {L"descriptionLength", kNumber, kIn},
-        {L"errorCodeOut", kNumberPointer, kInOut}}},
-  };
-  std::string file = WinPath(EXLAUNCH_FILE);
-  std::wstring wideFile(file.begin(), file.end());
-  ITypeLib* library = nullptr;
-  ASSERT_EQ(LoadTypeLibEx(wideFile.c_str(), REGKIND_NONE, &library), S_OK);
-  ITypeInfo* module = nullptr;
-  for (UINT i = 0; i < library->GetTypeInfoCount(); ++i) {
-    TYPEKIND kind;
-    if (SUCCEEDED(library->GetTypeInfoType(i, &kind)) && kind == TKIND_MODULE) library->GetTypeInfo(i, &module);
+const ExpectedFunction kExpected[] = {
+    {L"SoftwareName", {{L"name", kText, kInOut}, {L"nameLength", kNumber, kIn}, {L"errorCodeOut", kNumberPointer, kInOut}}},
+    {L"LaunchExample",
+     {{L"examplePath", kText, kIn}, {L"commandResource", kText, kIn}, {L"errorCodeOut", kNumberPointer, kInOut}}},
+    {L"ExamplesPath", {{L"path", kText, kInOut}, {L"pathLength", kNumber, kIn}, {L"errorCodeOut", kNumberPointer, kInOut}}},
+    {L"ExampleDescription",
+     {{L"localPath", kText, kIn},
+      {L"description", kText, kInOut},
+      {L"descriptionLength", kNumber, kIn},
+      {L"errorCodeOut", kNumberPointer, kInOut}}},
+};
+
+// The built library's type library and its module.
+class ExlaunchTypeLibrary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::wstring wideFile(file_.begin(), file_.end());
+    ASSERT_EQ(LoadTypeLibEx(wideFile.c_str(), REGKIND_NONE, &library_), S_OK);
+    for (UINT i = 0; i < library_->GetTypeInfoCount(); ++i) {
+      TYPEKIND kind;
+      if (SUCCEEDED(library_->GetTypeInfoType(i, &kind)) && kind == TKIND_MODULE) library_->GetTypeInfo(i, &module_);
+    }
+    ASSERT_NE(module_, nullptr);
   }
-  ASSERT_NE(module, nullptr);
+  void TearDown() override {
+    if (module_) module_->Release();
+    if (library_) library_->Release();
+  }
+
+  const std::string file_ = WinPath(EXLAUNCH_FILE);
+  ITypeLib* library_ = nullptr;
+  ITypeInfo* module_ = nullptr;
+};
+
+TEST_F(ExlaunchTypeLibrary, DescribesTheProgramsAsCFunctionsOfTheModule) {
   BSTR moduleName = nullptr;
-  module->GetDocumentation(MEMBERID_NIL, &moduleName, nullptr, nullptr, nullptr);
+  module_->GetDocumentation(MEMBERID_NIL, &moduleName, nullptr, nullptr, nullptr);
   EXPECT_EQ(std::wstring(moduleName), L"exlaunch");
   SysFreeString(moduleName);
   TYPEATTR* attributes = nullptr;
-  ASSERT_EQ(module->GetTypeAttr(&attributes), S_OK);
-  ASSERT_EQ(attributes->cFuncs, std::size(expected));
-  module->ReleaseTypeAttr(attributes);
+  ASSERT_EQ(module_->GetTypeAttr(&attributes), S_OK);
+  ASSERT_EQ(attributes->cFuncs, std::size(kExpected));
+  module_->ReleaseTypeAttr(attributes);
 
-  for (UINT index = 0; index < std::size(expected); ++index) {
-    const ExpectedFunction& e = expected[index];
+  for (UINT index = 0; index < std::size(kExpected); ++index) {
+    const ExpectedFunction& e = kExpected[index];
     FUNCDESC* f = nullptr;
-    ASSERT_EQ(module->GetFuncDesc(index, &f), S_OK);
+    ASSERT_EQ(module_->GetFuncDesc(index, &f), S_OK);
     EXPECT_EQ(f->callconv, CC_CDECL) << index;
     EXPECT_EQ(f->funckind, FUNC_STATIC) << index;
     EXPECT_EQ(f->elemdescFunc.tdesc.vt, VT_VOID) << index;
     ASSERT_EQ(static_cast<size_t>(f->cParams), e.parameters.size()) << index;
     BSTR names[5] = {};
     UINT count = 0;
-    module->GetNames(f->memid, names, 5, &count);
+    module_->GetNames(f->memid, names, 5, &count);
     ASSERT_EQ(count, e.parameters.size() + 1);
     EXPECT_EQ(std::wstring(names[0]), e.name);
     for (size_t i = 0; i < e.parameters.size(); ++i) {
       EXPECT_EQ(std::wstring(names[i + 1]), e.parameters[i].name);
-      EXPECT_EQ(TypeOf(module, f->lprgelemdescParam[i].tdesc), e.parameters[i].type) << index << " " << i;
+      EXPECT_EQ(TypeOf(module_, f->lprgelemdescParam[i].tdesc), e.parameters[i].type) << index << " " << i;
       EXPECT_EQ(f->lprgelemdescParam[i].paramdesc.wParamFlags, e.parameters[i].flags) << index << " " << i;
     }
     for (BSTR name : names) SysFreeString(name);
-    module->ReleaseFuncDesc(f);
+    module_->ReleaseFuncDesc(f);
   }
-  module->Release();
-  library->Release();
+}
+
+// A caller that binds through the type library loads the library the module names and finds
+// each function there by the entry's name or, without one, by its export ordinal.
+TEST_F(ExlaunchTypeLibrary, BindsEachFunctionToItsExportInExlaunchDll) {
+  HMODULE exports = LoadLibraryExA(file_.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+  ASSERT_NE(exports, nullptr);
+  for (UINT index = 0; index < std::size(kExpected); ++index) {
+    std::wstring wideName = kExpected[index].name;
+    std::string name(wideName.begin(), wideName.end());
+    FUNCDESC* f = nullptr;
+    ASSERT_EQ(module_->GetFuncDesc(index, &f), S_OK);
+    BSTR dll = nullptr;
+    BSTR entry = nullptr;
+    WORD ordinal = 0;
+    EXPECT_EQ(module_->GetDllEntry(f->memid, INVOKE_FUNC, &dll, &entry, &ordinal), S_OK) << name;
+    module_->ReleaseFuncDesc(f);
+    EXPECT_EQ(std::wstring(dll ? dll : L""), L"exlaunch.dll") << name;
+    std::string entryName = entry ? std::string(entry, entry + SysStringLen(entry)) : "";
+    FARPROC bound = GetProcAddress(exports, entry ? entryName.c_str() : MAKEINTRESOURCEA(ordinal));
+    EXPECT_NE(bound, nullptr) << name << " entry \"" << entryName << "\" ordinal " << ordinal;
+    EXPECT_EQ(bound, GetProcAddress(exports, name.c_str())) << name;
+    SysFreeString(dll);
+    SysFreeString(entry);
+  }
+  FreeLibrary(exports);
 }
 
 }  // namespace

@@ -61,9 +61,14 @@ endfunction()
 # scripts/test.sh turns it on.
 option(DK_TEST_UNITY "Compile the files of each test program in batches" OFF)
 set(DK_UNITY_BATCH 8)
+# A batch includes its source files, so GCC takes each file's private types (those in an
+# anonymous namespace) for a header's that every includer would share; the warning only holds
+# for files compiled alone, where it stays on.
+set(DK_UNITY_OPTIONS $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wno-subobject-linkage>)
 function(dk_test_unity target)
   if(DK_TEST_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${DK_UNITY_BATCH})
+    target_compile_options(${target} PRIVATE ${DK_UNITY_OPTIONS})
   endif()
 endfunction()
 
@@ -74,6 +79,7 @@ option(DK_UNITY "Compile the files of every native target in batches" OFF)
 if(DK_UNITY AND NOT DK_WIN32)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${DK_UNITY_BATCH})
+  add_compile_options(${DK_UNITY_OPTIONS})
 endif()
 
 # dk_test(<name> SOURCES <files...> LIBS <libs...>): one GoogleTest executable, registered

@@ -1,4 +1,5 @@
 // BaseCookieJar: an owning class around a cookie jar.
+#undef DK_UNIT
 #define DK_UNIT "MCJar"
 
 #include "cookies/cookiejar.h"

@@ -1,4 +1,5 @@
 // Cookie jars: pages of fixed-size slots, a free list threaded through them, and tagged cookies.
+#undef DK_UNIT
 #define DK_UNIT "MCJar"
 
 #include "cookies/cookies.h"

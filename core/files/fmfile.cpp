@@ -1,5 +1,6 @@
 // Files named by paths: open and create with fixed access and sharing, read, write, seek,
 // size and flush.
+#undef DK_UNIT
 #define DK_UNIT "FileMgr"
 
 #include <chrono>

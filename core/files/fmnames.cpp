@@ -1,6 +1,7 @@
 // Operations on names in the file system: existence, removal, moving, copying into an
 // existing file, the temporary folder, stored letter case, modification time, the
 // file-creation mask; and the file manager's mutex.
+#undef DK_UNIT
 #define DK_UNIT "FileMgr"
 
 #include <cstring>

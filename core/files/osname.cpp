@@ -1,5 +1,6 @@
 // Windows file names of paths: element validation, the name itself, and the resolution of
 // shortcut files met along it.
+#undef DK_UNIT
 #define DK_UNIT "FileMgr"
 
 #include <cstring>

@@ -1,4 +1,5 @@
 // Shortcut (.lnk) files resolved through the shell's link object under COM.
+#undef DK_UNIT
 #define DK_UNIT "FileMgr"
 
 #include <windows.h>

@@ -1,4 +1,5 @@
 // The C path functions over PathRef: every failure raised inside comes back as its MgErr.
+#undef DK_UNIT
 #define DK_UNIT "FPath"
 
 #include "paths/fpath.h"

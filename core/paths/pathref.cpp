@@ -1,5 +1,6 @@
 // PathRef: construction, assignment, validity, element access, append, text and the common
 // ancestor of two paths.
+#undef DK_UNIT
 #define DK_UNIT "PathRef"
 
 #include "paths/pathref.h"

@@ -6,6 +6,7 @@
 // and then the tree lock again, and searches once more before it makes the child; garbage
 // collection holds the storage lock and takes the tree lock inside it. So no thread ever
 // waits for the storage lock while it holds the tree lock.
+#undef DK_UNIT
 #define DK_UNIT "PathStore"
 
 #include "paths/pathstore.h"

@@ -273,7 +273,7 @@ class WinRegistryValue final : public IWinRegistryValue {
  public:
   // Takes over `name` and `data` (which has one zero byte after its `size` bytes).
   WinRegistryValue(IWinRegistryKey* parent, char* name, uint8* data, uint32 size, uint32 type)
-      : parent_(parent), name_(name), data_(data), size_(size), type_(type) {
+      : name_(name), data_(data), size_(size), type_(type) {
     if (!parent) {
       std::free(name);
       std::free(data);
@@ -322,7 +322,6 @@ class WinRegistryValue final : public IWinRegistryValue {
   void Release() override { delete this; }
 
  private:
-  IWinRegistryKey* parent_;
   char* name_;
   uint8* data_;
   uint32 size_;

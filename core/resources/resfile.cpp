@@ -1,4 +1,5 @@
 // DKResFile: opening a container, lookups, and the in-place editing of its map.
+#undef DK_UNIT
 #define DK_UNIT "DKResFile"
 
 #include "resources/resfile.h"

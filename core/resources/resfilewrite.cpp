@@ -1,4 +1,5 @@
 // Writing a DKResFile: updating the file, reserving room at its end, and the memory image.
+#undef DK_UNIT
 #define DK_UNIT "DKResFile"
 
 #include <algorithm>

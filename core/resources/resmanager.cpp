@@ -1,4 +1,5 @@
 // The resource manager: the map from refnums to open files, the handle cache and the R* API.
+#undef DK_UNIT
 #define DK_UNIT "ResourceManager"
 
 #include "resources/resmanager.h"

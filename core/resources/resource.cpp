@@ -1,4 +1,5 @@
 // Resource data holders, DKResource and NULLResource.
+#undef DK_UNIT
 #define DK_UNIT "Resource"
 
 #include "resources/resource.h"

@@ -1,5 +1,6 @@
 // Date and time texts through the run time's strftime on local time, which is read through
 // 64-bit time under gLocalTimeRights; and the high-resolution timer routines.
+#undef DK_UNIT
 #define DK_UNIT "TimeText"
 
 #include "time/timetext.h"

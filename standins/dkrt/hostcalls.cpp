@@ -35,7 +35,7 @@ namespace {
 constexpr int32 kFlexHeaderSize = 4;
 
 struct UserEvent {
-  int32 dataSize;
+  int32 dataSize = 0;
   std::deque<std::vector<uint8>> posted;
   // Where the data holds a variant whose FlexData is kept with each post (-1: none), and
   // those blocks, in step with posted (empty for a null or unknown variant).
@@ -232,7 +232,7 @@ UserEventRef DkrtTest_NewUserEvent(int32 dataSize) {
   EngineState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
   UserEventRef event = s.nextUserEvent++;
-  s.userEvents[event] = UserEvent{std::max(dataSize, 0), {}};
+  s.userEvents[event].dataSize = std::max(dataSize, 0);
   return event;
 }
 

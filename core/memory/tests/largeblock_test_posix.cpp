@@ -89,12 +89,15 @@ TEST(DataZoneLargeBlocks, PagesArePresentAdvisedForHugePagesAndTheBytesKept) {
     }
     ASSERT_EQ(DSHandleByteSize(h), c.final);
     EXPECT_EQ(AbsentPages(*h, c.final), 0);
-    if (hugePagesBuiltIn) EXPECT_TRUE(Has(VmFlagsAt(*h + c.final / 2), "hg"));
+    if (hugePagesBuiltIn) {
+      EXPECT_TRUE(Has(VmFlagsAt(*h + c.final / 2), "hg"));
+    }
 
     uint32 wrong = 0;
     for (uint32 i = 0; i < c.first; ++i) wrong += (*h)[i] != Pattern(i);
-    if (c.clear)
+    if (c.clear) {
       for (uint32 i = 0; i < c.final; ++i) wrong += (*h)[i] != 0;
+    }
     EXPECT_EQ(wrong, 0u);
     EXPECT_EQ(DSDisposeHandle(h), kNoErr);
   }

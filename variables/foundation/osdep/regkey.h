@@ -34,8 +34,8 @@ class RegKey {
   std::int32_t GetDWordValue(const char* valueName) const;
 
  private:
-  RegRoot root_;
-  void* key_;
+  // The open key; where there is no registry no key is ever opened.
+  [[maybe_unused]] void* key_;
   WString machine_;
 };
 

@@ -10,9 +10,9 @@ constexpr std::int32_t kFileNotFound = 2;
 
 }  // namespace
 
-RegKey::RegKey(RegRoot root, const char16_t*, bool, bool, const char16_t*,
+RegKey::RegKey(RegRoot, const char16_t*, bool, bool, const char16_t*,
                const char16_t* machine)
-    : root_(root), key_(nullptr), machine_(machine) {
+    : key_(nullptr), machine_(machine) {
   KV_THROW(WinError(kFileNotFound));
 }
 

@@ -40,7 +40,7 @@ String QueryValue(HKEY key, const char* name, DWORD* type) {
 
 RegKey::RegKey(RegRoot root, const char16_t* subKey, bool readOnly, bool create,
                const char16_t* base, const char16_t* machine)
-    : root_(root), key_(nullptr), machine_(machine) {
+    : key_(nullptr), machine_(machine) {
   WString path(base ? base : kMakerBaseKey);
   if (subKey) path.append(subKey);
   String narrowPath(path);

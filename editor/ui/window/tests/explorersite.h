@@ -13,7 +13,7 @@ namespace dk::gridedit::ui::testing {
 
 // The site the explorer gives a provider: the explorer's site interface, and the host's service
 // provider of another site (the stand-in project window's) behind it.
-class ExplorerSite : public pz::IpzSite, public dk::project::IdkServiceProvider {
+class ExplorerSite final : public pz::IpzSite, public dk::project::IdkServiceProvider {
  public:
   explicit ExplorerSite(dk::com::IUnknown* services);
   dk::com::HRESULT DK_STDCALL QueryInterface(const dk::com::IID& iid, void** out) override;

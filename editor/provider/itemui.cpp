@@ -94,7 +94,7 @@ CpzItemUI::~CpzItemUI() { MonikerClear(&moniker_); }
 
 HRESULT CpzItemUI::GetIcon(std::uint32_t kind, HICON* out) {
   if (!out) return E_POINTER;
-  if (kind < 4 && iconIds[kind] != -1) return loadResourceIcon(provider_, iconIds[kind], out);
+  if (kind < 4 && iconIds[kind] != -1) return loadResourceIcon(provider(), iconIds[kind], out);
   *out = nullptr;
   return E_FAIL;
 }
@@ -313,9 +313,11 @@ HRESULT CpzItemUI::ItemUI44(Word, Word* out) {
 
 HRESULT CpzItemUI::GetProvider(IUnknown** out) {
   *out = nullptr;
-  if (provider_) provider_->asProvider()->QueryInterface(IID_IpzProvider3, reinterpret_cast<void**>(out));
+  if (provider_) provider_->QueryInterface(IID_IpzProvider3, reinterpret_cast<void**>(out));
   return S_OK;
 }
+
+CpzProvider* CpzItemUI::provider() const { return static_cast<CpzProvider*>(provider_.get()); }
 
 HRESULT CpzItemUI::Bindable4(Word* out) {
   *out = 0;
@@ -325,18 +327,16 @@ HRESULT CpzItemUI::Bindable4(Word* out) {
 HRESULT CpzItemUI::initialize(const GUID* id, CpzProvider* provider) {
   id_ = id ? *id : GUID_NULL;
   onInitializing();
-  provider_ = provider;
+  provider_ = provider ? provider->asProvider() : nullptr;
   onInitialized();
   return S_OK;
 }
 
 HRESULT CpzItemUI::deleteItem(bool) {
-  if (provider_ && provider_->hostCallback()) {
-    CkvComPtr<IpzHostCallback> callback;
-    if (provider_->hostCallback()->QueryInterface(IID_IpzHostCallback, callback.ReceiveVoid()) >= 0 &&
-        callback) {
-      callback->DeleteItem(&moniker_);
-    }
+  CkvComPtr<IUnknown> held = provider() ? provider()->hostCallback() : nullptr;
+  CkvComPtr<IpzHostCallback> callback;
+  if (held && held->QueryInterface(IID_IpzHostCallback, callback.ReceiveVoid()) >= 0 && callback) {
+    callback->DeleteItem(&moniker_);
   }
   return S_OK;
 }

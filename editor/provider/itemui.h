@@ -163,7 +163,7 @@ class CpzItemUI : public IpzItemUI5,
   // What item infos need of the item UI.
   CKVIM* moniker() { return &moniker_; }
   void setPrimaryItem(IpzItemUI5* primary) { primaryItem = primary; }
-  CpzProvider* provider() const { return provider_; }
+  CpzProvider* provider() const;
   const GUID& id() const { return id_; }
 
  protected:
@@ -184,7 +184,9 @@ class CpzItemUI : public IpzItemUI5,
  private:
   GUID id_ = GUID_NULL;
   CKVIM moniker_;
-  CpzProvider* provider_ = nullptr;
+  // The provider that made the item UI, counted: the host may end and release the provider
+  // while it still holds the item UI.
+  CkvComPtr<IpzProvider3> provider_;
 };
 
 }  // namespace pz

@@ -2,6 +2,7 @@
 #include "provider/provider.h"
 
 #include <cstring>
+#include <utility>
 
 #include "provider/desktop.h"
 #include "provider/guidtext.h"
@@ -16,12 +17,6 @@ namespace {
 // The default instance; changed only under ProviderLock.
 CpzProvider* gDefaultProvider = nullptr;
 std::atomic<std::uint32_t> gModuleValue{0};
-
-template <typename T>
-void ReleaseAndClear(T** pointer) {
-  if (*pointer) (*pointer)->Release();
-  *pointer = nullptr;
-}
 
 }  // namespace
 
@@ -81,22 +76,41 @@ HRESULT CpzProvider::Initialize(IUnknown* site, Word, IUnknown* host, Word) {
   if (!site || !host) return E_POINTER;
   IpzHost* newHost = nullptr;
   host->QueryInterface(IID_IpzHost, reinterpret_cast<void**>(&newHost));
-  ReleaseAndClear(&host_);
-  host_ = newHost;
   // The site outlives the provider: it is kept without a count.
   IpzSite* newSite = nullptr;
   if (site->QueryInterface(IID_IpzSite, reinterpret_cast<void**>(&newSite)) >= 0 && newSite) {
     newSite->Release();
   }
+  CkvComPtr<IpzHost> previousHost;
+  std::lock_guard<std::mutex> hold(hostLock_);
+  previousHost = CkvComPtr<IpzHost>::Adopt(std::exchange(host_, newHost));
   site_ = newSite;
   return S_OK;
 }
 
 HRESULT CpzProvider::Terminate() {
-  ReleaseAndClear(&host_);
-  ReleaseAndClear(&hostCallback_);
+  CkvComPtr<IpzHost> previousHost;
+  CkvComPtr<IUnknown> previousCallback;
+  std::lock_guard<std::mutex> hold(hostLock_);
+  previousHost = CkvComPtr<IpzHost>::Adopt(std::exchange(host_, nullptr));
+  previousCallback = CkvComPtr<IUnknown>::Adopt(std::exchange(hostCallback_, nullptr));
   site_ = nullptr;
   return S_OK;
+}
+
+CkvComPtr<IUnknown> CpzProvider::hostCallback() const {
+  std::lock_guard<std::mutex> hold(hostLock_);
+  return CkvComPtr<IUnknown>(hostCallback_);
+}
+
+CkvComPtr<IpzHost> CpzProvider::host() const {
+  std::lock_guard<std::mutex> hold(hostLock_);
+  return CkvComPtr<IpzHost>(host_);
+}
+
+CkvComPtr<IpzSite> CpzProvider::site() const {
+  std::lock_guard<std::mutex> hold(hostLock_);
+  return CkvComPtr<IpzSite>(site_);
 }
 
 HRESULT CpzProvider::GetModuleValue(std::uint32_t* out) {
@@ -161,6 +175,7 @@ HRESULT CpzProvider::CreateSecondaryItemUI(const CKVIM* moniker, IUnknown* prima
 }
 
 HRESULT CpzProvider::SetHostCallback(IUnknown* callback) {
+  std::lock_guard<std::mutex> hold(hostLock_);
   if (hostCallback_) return S_OK;
   hostCallback_ = callback;
   if (hostCallback_) hostCallback_->AddRef();
@@ -224,13 +239,14 @@ HRESULT CpzProvider::Provider18(Word, IUnknown** out) {
 HRESULT CpzProvider::GetHostServices(IUnknown** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  if (host_) host_->QueryInterface(IID_IpzHostServices, reinterpret_cast<void**>(out));
+  if (CkvComPtr<IpzHost> held = host()) {
+    held->QueryInterface(IID_IpzHostServices, reinterpret_cast<void**>(out));
+  }
   return S_OK;
 }
 
 HRESULT CpzProvider::GetSite(IUnknown** out) {
-  *out = site_;
-  if (site_) site_->AddRef();
+  *out = site().Detach();
   return S_OK;
 }
 

@@ -117,11 +117,12 @@ class CpzProvider : public IpzProvider3,
     return out;
   }
 
-  // The provider's own IpzProvider3 and its host objects.
+  // The provider's own IpzProvider3, and its host objects, each with a reference for the
+  // caller, or null: Terminate may clear them on another thread at any time.
   IpzProvider3* asProvider() { return this; }
-  IUnknown* hostCallback() const { return hostCallback_; }
-  IpzHost* host() const { return host_; }
-  IpzSite* site() const { return site_; }
+  CkvComPtr<IUnknown> hostCallback() const;
+  CkvComPtr<IpzHost> host() const;
+  CkvComPtr<IpzSite> site() const;
   bool isDefaultInstance() const { return isDefaultInstance_; }
 
   // Text and icons of the default instance, or of the plug-in's own resources without one.
@@ -159,6 +160,9 @@ class CpzProvider : public IpzProvider3,
   // The slot's value before this instance was built, given back when it is registered as a
   // further instance.
   CpzProvider* previousDefault_ = nullptr;
+  // Host threads read these while another initialises or terminates the provider. What those
+  // two give up is released after the lock is left: a release may call back into the provider.
+  mutable std::mutex hostLock_;
   IpzSite* site_ = nullptr;
   IpzHost* host_ = nullptr;
   IUnknown* hostCallback_ = nullptr;

@@ -232,7 +232,7 @@ void Gridedit::detach(Attachment& attachment) {
   Editor().removeProject(this, projectItem.get());
 }
 
-CkvComPtr<IUnknown> Gridedit::hostSite() { return CkvComPtr<IUnknown>(site()); }
+CkvComPtr<IUnknown> Gridedit::hostSite() { return CkvComPtr<IUnknown>(site().get()); }
 
 std::size_t Gridedit::attachedProjects() const {
   std::lock_guard<std::mutex> hold(attachLock_);

@@ -72,8 +72,8 @@ HRESULT GDEItemUI::SetCommandState(pz::CpzCommandId command, std::uint32_t state
     }
   }
   if (!known) return CpzItemUI::SetCommandState(command, state, old);
-  if (provider() && provider()->host()) {
-    provider()->host()->CommandStateChanged(&command, moniker(), state);
+  if (CkvComPtr<pz::IpzHost> host = provider() ? provider()->host() : nullptr) {
+    host->CommandStateChanged(&command, moniker(), state);
   }
   return S_OK;
 }

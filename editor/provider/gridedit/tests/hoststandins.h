@@ -330,8 +330,9 @@ class RecordingEditor : public EditorSeam {
 };
 
 // A further provider instance, initialised with the recording host and a site that resolves
-// monikers, with the recording editor installed.
-class HostedProviderTest : public ::testing::Test {
+// monikers, with a recording editor installed.
+template <class Editor = RecordingEditor>
+class HostedProviderTestOf : public ::testing::Test {
  protected:
   void SetUp() override {
     provider = NewProvider();
@@ -347,11 +348,12 @@ class HostedProviderTest : public ::testing::Test {
     host->release();
   }
 
-  RecordingEditor editor;
+  Editor editor;
   ServiceSite* site = new ServiceSite;
   explorer::RecordingHost* host = new explorer::RecordingHost;
   CkvComPtr<pz::IpzProvider3> provider;
   Gridedit* gridedit = nullptr;
 };
+using HostedProviderTest = HostedProviderTestOf<>;
 
 }  // namespace gridedit_test

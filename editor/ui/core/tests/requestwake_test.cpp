@@ -24,30 +24,19 @@ using dk::project::standin::Project;
 using dk::project::standin::ProjectItem;
 using dk::project::standin::ProjectWindow;
 
-// A pass sleeps, as an event loop with nothing to do does, until a wake or a bound far beyond
-// any completion; a wake that comes before the pass sleeps ends it at once, as a dispatcher's
-// pending wake-up does.
-class SleepingPlatform : public QueueUiPlatform {
+// The toolkit-free platform with passes bounded far beyond any completion; a pass that lasts
+// its whole bound was not ended by the completion.
+class LongPasses : public QueueUiPlatform {
  public:
   static constexpr auto kBound = std::chrono::seconds(20);
 
   void processEvents(int) override {
-    std::unique_lock<std::mutex> hold(m_lock);
-    if (!m_changed.wait_for(hold, kBound, [this] { return m_woken; })) boundReached = true;
-    m_woken = false;
-  }
-  void wakeWaiters() override {
-    std::lock_guard<std::mutex> hold(m_lock);
-    m_woken = true;
-    m_changed.notify_all();
+    const auto start = std::chrono::steady_clock::now();
+    QueueUiPlatform::processEvents(static_cast<int>(std::chrono::milliseconds(kBound).count()));
+    if (std::chrono::steady_clock::now() - start >= kBound) boundReached = true;
   }
 
   bool boundReached = false;  // read once the waiting thread is back
-
- private:
-  std::mutex m_lock;
-  std::condition_variable m_changed;
-  bool m_woken = false;
 };
 
 // Each way a host treats a dispatched request: the waiting pass ends with the completion or
@@ -76,7 +65,7 @@ TEST(ProjectItemRequestTest, ACompletionEndsTheWaitingPassAndNothingLaterReaches
       ProjectItem* item = project->item()->add(ItemKind::kVariable, u"V");
       project->setScript(c.script);
       project->setCompletionDelayMs(c.delayMs);
-      auto platform = std::make_unique<SleepingPlatform>();
+      auto platform = std::make_unique<LongPasses>();
       SetUiPlatform(platform.get());
       dk::com::BSTR name = nullptr;
       HRESULT hr;

@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <string_view>
 
+#include "celltext.h"
 #include "deferredevents.h"
 #include "numbertext.h"
 #include "uiplatform.h"
@@ -16,12 +16,6 @@ namespace dk::gridedit {
 namespace {
 
 uintptr_t HandleOf(const VariableInterface& variable) { return variable.m_variable; }
-
-// Equality of two texts, lengths first (the general comparison orders them before it tells
-// equality).
-bool SameChars(const std::u16string& a, const std::u16string& b) {
-  return std::u16string_view(a) == std::u16string_view(b);
-}
 
 const std::u16string& EmptyText() {
   static const std::u16string empty;
@@ -43,11 +37,6 @@ bool SameText(const CellValue* a, const CellValue* b) {
   const std::u16string* bText = b ? b->textIfText() : nullptr;
   if (aText && bText) return SameChars(*aText, *bText);
   return (a ? a->toText() : std::u16string()) == (b ? b->toText() : std::u16string());
-}
-
-// A Boolean column's cell text for a host text.
-const std::u16string& BooleanText(const PropertyInfo& info, const std::u16string& text) {
-  return IsTrueText(text) ? info.trueText() : info.falseText();
 }
 
 // A numeric sort key: numbers as they are, texts read as numbers (0 when they do not read).
@@ -170,32 +159,6 @@ void HandleRowIndex::grow(std::size_t slots) {
     if (slot.row >= 0) set(slot.handle, slot.row);
   }
 }
-
-// ---- VariableInfo
-
-VariableInfo::VariableInfo(int32_t row, const VarListTableModel* model)
-    : m_row(row), m_model(model) {
-  UiCheck(model != nullptr, "model");
-}
-
-CellValue VariableInfo::propertyValue(int32_t column) const {
-  return m_model ? m_model->cellValue(m_row, column) : CellValue();
-}
-
-std::u16string VariableInfo::propertyString(int32_t column) const {
-  return propertyValue(column).toText();
-}
-
-bool VariableInfo::propertyTextIs(int32_t column, const std::u16string& text) const {
-  // Cells are compared where they lie: an empty cell (and a place outside the table) reads
-  // as the empty text, a number by its text form.
-  const CellValue* value = m_model ? m_model->valueAt(m_row, column) : nullptr;
-  if (!value || value->isNull()) return text.empty();
-  if (const std::u16string* own = value->textIfText()) return SameChars(*own, text);
-  return value->toText() == text;
-}
-
-bool VariableInfo::isNull(int32_t column) const { return propertyValue(column).isNull(); }
 
 // ---- VarListTableModel
 
@@ -347,7 +310,7 @@ void VarListTableModel::loadValuesAt(const VariableInterface& variable, int32_t 
     if (!plan.neverDisabled && propertyOf(column).isDisabled(rowInfo)) continue;
     const std::u16string& hostText = at < values.size() ? values[at] : EmptyText();
     const std::u16string& text = plan.plainText     ? hostText
-                                 : plan.booleanText ? BooleanText(propertyOf(column), hostText)
+                                 : plan.booleanText ? BooleanCellText(propertyOf(column), hostText)
                                                     : convertedText(column, hostText, converted);
     if (plan.load == Load::Followed) {
       setEditValue(index(row, column), CellValue(text));
@@ -748,33 +711,12 @@ std::u16string VarListTableModel::hostToDisplay(int32_t column, const std::u16st
 
 const std::u16string& VarListTableModel::convertedText(int32_t column, const std::u16string& text,
                                                        std::u16string& converted) const {
-  const PropertyInfo& info = propertyOf(column);
-  if (info.editorKind() == EditorKind::Boolean) return BooleanText(info, text);
-  if (info.isHex()) {
-    int64_t value = 0;
-    ReadInteger(text, 10, value);
-    converted = Ui().translate(u"0x");
-    AppendHexDigits(value, converted);
-    return converted;
-  }
-  return text;
+  return CellTextOf(propertyOf(column), text, converted);
 }
 
 bool VarListTableModel::displayToHost(int32_t column, std::u16string text,
                                       std::u16string& out) const {
-  const PropertyInfo& info = propertyOf(column);
-  if (info.editorKind() == EditorKind::Boolean) {
-    out = text == info.trueText() ? u"True" : u"False";
-    return true;
-  }
-  if (info.isHex()) {
-    int64_t value = 0;
-    if (!ReadInteger(text, 16, value)) return false;
-    out = DecimalText(value);
-    return true;
-  }
-  out = std::move(text);
-  return true;
+  return HostTextOf(propertyOf(column), std::move(text), out);
 }
 
 // ---- ordering

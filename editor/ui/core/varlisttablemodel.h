@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "cellvalue.h"
+#include "changerecord.h"
 #include "hostservices.h"
+#include "modelhost.h"
 #include "modelsink.h"
 #include "propertymanager.h"
 #include "simpleitemmodel.h"
+#include "variableinfo.h"
 
 namespace dk::gridedit {
 
@@ -24,71 +27,6 @@ class ProjectNotices;
 struct NumberSortScratch;
 class UndoableAction;
 class VarListTableModel;
-
-// What the model asks of the host adapter for the variable behind a row.
-class ModelHost {
- public:
-  virtual ~ModelHost() = default;
-  // A property's host text ("" when the variable has none).
-  virtual std::u16string readProperty(const VariableInterface& variable,
-                                      const std::u16string& name) = 0;
-  // False when the host refuses the text; nothing is written then.
-  virtual bool writeProperty(const VariableInterface& variable, const std::u16string& name,
-                             const std::u16string& text) = 0;
-  // Applies the written properties (and a staged rename) to the project; false when refused.
-  virtual bool commitVariable(const VariableInterface& variable) = 0;
-  // Reloads the variable into the other open editors.
-  virtual void refreshVariable(const VariableInterface& variable) = 0;
-  // Drops a rename staged for the variable, which the table now shows.
-  virtual void clearPendingRename(const VariableInterface& variable) = 0;
-};
-
-// A host that keeps nothing: reads give "", writes and commits are accepted. Benchmarks and
-// test hosts start from it and override what they observe.
-class QuietModelHost : public ModelHost {
- public:
-  std::u16string readProperty(const VariableInterface&, const std::u16string&) override {
-    return {};
-  }
-  bool writeProperty(const VariableInterface&, const std::u16string&,
-                     const std::u16string&) override {
-    return true;
-  }
-  bool commitVariable(const VariableInterface&) override { return true; }
-  void refreshVariable(const VariableInterface&) override {}
-  void clearPendingRename(const VariableInterface&) override {}
-};
-
-// What the model asks of the view that shows it.
-class ModelView {
- public:
-  virtual ~ModelView() = default;
-  virtual bool showsModel(const VarListTableModel* model) const = 0;
-  virtual bool isColumnHidden(int32_t column) const = 0;
-};
-
-// One cell change: the cell's display value before it.
-struct ChangeRecord {
-  int32_t row = 0;
-  int32_t column = 0;
-  CellValue oldValue;
-  friend bool operator==(const ChangeRecord&, const ChangeRecord&) = default;
-};
-
-// A row of the model as the property definitions' rules see it.
-class VariableInfo : public PropertyRow {
- public:
-  VariableInfo(int32_t row, const VarListTableModel* model);
-  int32_t row() const { return m_row; }
-  std::u16string propertyString(int32_t column) const;
-  bool isNull(int32_t column) const;
-  CellValue propertyValue(int32_t column) const override;
-  bool propertyTextIs(int32_t column, const std::u16string& text) const override;
-
- private:
-  int32_t m_row;
-  const VarListTableModel* m_model;
-};
 
 // Variable handles to rows, open-addressed in one array: an entry allocates nothing of its own,
 // and a reorder rewrites every entry's row in one pass over contiguous slots.

@@ -15,8 +15,6 @@ namespace dk::gridedit {
 
 namespace {
 
-uintptr_t HandleOf(const VariableInterface& variable) { return variable.m_variable; }
-
 const std::u16string& EmptyText() {
   static const std::u16string empty;
   return empty;
@@ -105,61 +103,6 @@ struct NumberSortScratch {
   }
 };
 
-// ---- HandleRowIndex
-
-std::size_t HandleRowIndex::firstSlot(uintptr_t handle) const {
-  // Fibonacci hashing: the product's top bits spread handles that differ in any bit.
-  return static_cast<std::size_t>((uint64_t(handle) * 0x9E3779B97F4A7C15ull) >> m_shift);
-}
-
-int32_t HandleRowIndex::find(uintptr_t handle) const {
-  if (m_slots.empty()) return -1;
-  const std::size_t mask = m_slots.size() - 1;
-  for (std::size_t at = firstSlot(handle);; at = (at + 1) & mask) {
-    const Slot& slot = m_slots[at];
-    if (slot.row < 0) return -1;
-    if (slot.handle == handle) return slot.row;
-  }
-}
-
-void HandleRowIndex::set(uintptr_t handle, int32_t row) {
-  if (2 * (m_count + 1) > m_slots.size()) grow(std::max<std::size_t>(16, 2 * m_slots.size()));
-  const std::size_t mask = m_slots.size() - 1;
-  for (std::size_t at = firstSlot(handle);; at = (at + 1) & mask) {
-    Slot& slot = m_slots[at];
-    if (slot.row < 0) {
-      slot.handle = handle;
-      ++m_count;
-    } else if (slot.handle != handle) {
-      continue;
-    }
-    slot.row = row;
-    return;
-  }
-}
-
-void HandleRowIndex::clear() {
-  std::fill(m_slots.begin(), m_slots.end(), Slot{});
-  m_count = 0;
-}
-
-void HandleRowIndex::reserve(std::size_t count) {
-  std::size_t slots = 16;
-  while (slots < 2 * count) slots *= 2;
-  if (slots > m_slots.size()) grow(slots);
-}
-
-void HandleRowIndex::grow(std::size_t slots) {
-  std::vector<Slot> old(slots);
-  old.swap(m_slots);
-  m_shift = 64;
-  for (std::size_t n = slots; n > 1; n /= 2) --m_shift;
-  m_count = 0;
-  for (const Slot& slot : old) {
-    if (slot.row >= 0) set(slot.handle, slot.row);
-  }
-}
-
 // ---- VarListTableModel
 
 VarListTableModel::VarListTableModel(const PropertyManager& properties, ModelHost& host,
@@ -221,9 +164,7 @@ int32_t VarListTableModel::addVariable(const VariableInterface& variable,
   m_noDefer = true;
   appendRow();
   const int32_t row = rowCount() - 1;
-  m_vars.resize(static_cast<std::size_t>(row), VariableInterface{});
-  m_vars.push_back(variable);
-  m_rowIndex.set(HandleOf(variable), row);
+  m_vars.add(row, variable);
   renameVariableAt(variable, row, name);
   setVariablePathAt(variable, row, path);
   loadValuesAt(variable, row, values);
@@ -232,23 +173,16 @@ int32_t VarListTableModel::addVariable(const VariableInterface& variable,
 }
 
 bool VarListTableModel::containsVariable(const VariableInterface& variable) const {
-  return m_rowIndex.find(HandleOf(variable)) >= 0;
+  return m_vars.rowOf(variable) >= 0;
 }
 
 int32_t VarListTableModel::rowOf(const VariableInterface& variable) const {
-  return m_rowIndex.find(HandleOf(variable));
-}
-
-int32_t VarListTableModel::rowOf(const VariableInterface& variable, int32_t hint) const {
-  if (isValidRow(hint) && HandleOf(m_vars[static_cast<std::size_t>(hint)]) == HandleOf(variable)) {
-    return hint;
-  }
-  return rowOf(variable);
+  return m_vars.rowOf(variable);
 }
 
 VariableInterface VarListTableModel::variableAt(int32_t row) const {
   if (!UiCheck(isValidRow(row), "IsValidRow(m_vars, row)")) return {};
-  return m_vars[static_cast<std::size_t>(row)];
+  return m_vars.at(row);
 }
 
 void VarListTableModel::renameVariable(const VariableInterface& variable,
@@ -258,7 +192,7 @@ void VarListTableModel::renameVariable(const VariableInterface& variable,
 
 void VarListTableModel::renameVariableAt(const VariableInterface& variable, int32_t hint,
                                          const std::u16string& name) {
-  const int32_t row = rowOf(variable, hint);
+  const int32_t row = m_vars.rowOf(variable, hint);
   if (!UiCheck(row >= 0, "m_rowIndex.contains(variable)")) return;
   setHeaderData(row, Orientation::Vertical, CellValue(name), kEditRole);
   // Showing the host's name is no rename: nothing is staged for the host (writing the name
@@ -278,7 +212,7 @@ void VarListTableModel::setVariablePath(const VariableInterface& variable,
 
 void VarListTableModel::setVariablePathAt(const VariableInterface& variable, int32_t hint,
                                           const std::u16string& path) {
-  const int32_t row = rowOf(variable, hint);
+  const int32_t row = m_vars.rowOf(variable, hint);
   if (!UiCheck(row >= 0, "m_rowIndex.contains(variable)")) return;
   setCell(row, m_pathColumn, CellValue(path));
   clearHistory();
@@ -294,7 +228,7 @@ void VarListTableModel::loadValuesAt(const VariableInterface& variable, int32_t 
   if (m_committing) return;
   // As for removals: deferred edits first, while they can still write.
   DeferredActionEventDispatcher::flush();
-  const int32_t row = rowOf(variable, hint);
+  const int32_t row = m_vars.rowOf(variable, hint);
   if (!UiCheck(row >= 0, "m_rowIndex.contains(variable)")) return;
   const bool wasRemoving = m_removing;
   m_removing = true;
@@ -333,7 +267,7 @@ void VarListTableModel::loadValuesAt(const VariableInterface& variable, int32_t 
 
 void VarListTableModel::reloadRow(int32_t row) {
   if (!isValidRow(row)) return;
-  const VariableInterface variable = m_vars[static_cast<std::size_t>(row)];
+  const VariableInterface variable = m_vars.at(row);
   std::vector<std::u16string> values;
   values.reserve(static_cast<std::size_t>(columnCount()));
   for (int32_t column = 0; column < columnCount(); ++column) {
@@ -374,7 +308,7 @@ void VarListTableModel::removeVariableRows(const std::vector<int32_t>& rows) {
       storeValue(index(row, column), CellValue());
     }
     UiCheck(removeRow(row), "removeRow(row)");
-    if (isValidRow(row)) m_vars.erase(m_vars.begin() + row);
+    m_vars.erase(row);
   }
   m_removing = wasRemoving;
   rebuildIndex(true);
@@ -407,11 +341,7 @@ void VarListTableModel::removeProject(const std::u16string& projectName) {
 }
 
 void VarListTableModel::rebuildIndex(bool clearHistoryToo) {
-  m_rowIndex.clear();
-  m_rowIndex.reserve(m_vars.size());
-  for (std::size_t i = 0; i < m_vars.size(); ++i) {
-    m_rowIndex.set(HandleOf(m_vars[i]), static_cast<int32_t>(i));
-  }
+  m_vars.rebuildIndex();
   if (clearHistoryToo) clearHistory();
 }
 
@@ -432,11 +362,10 @@ bool VarListTableModel::setEditValue(const ModelIndex& index, CellValue&& value)
   // Earlier deferred work may move rows: the commit follows the variable, not the number.
   const bool named = isValidRow(index.row);
   const VariableInterface variable =
-      named ? m_vars[static_cast<std::size_t>(index.row)] : VariableInterface{};
+      named ? m_vars.at(index.row) : VariableInterface{};
   const bool ok = editCell(index, std::move(value));
   int32_t row = index.row;
-  if (named && !(isValidRow(row) && HandleOf(m_vars[static_cast<std::size_t>(row)]) ==
-                                        HandleOf(variable))) {
+  if (named && !(isValidRow(row) && m_vars.at(row).m_variable == variable.m_variable)) {
     row = rowOf(variable);
     if (row < 0) return ok;
   }
@@ -448,7 +377,7 @@ bool VarListTableModel::setDataInternal(const ModelIndex& given, CellValue value
   if (role != kEditRole) return SimpleItemModel::setData(given, value, role);
   if (deferred && isValidRow(given.row)) {
     DeferredActionEventDispatcher::post(
-        std::make_unique<SetDataEvent>(this, m_vars[static_cast<std::size_t>(given.row)],
+        std::make_unique<SetDataEvent>(this, m_vars.at(given.row),
                                        given.column, std::move(value)),
         nullptr);
     return true;
@@ -461,7 +390,7 @@ bool VarListTableModel::editCell(const ModelIndex& given, CellValue&& value) {
   if (DeferredActionEventDispatcher::pendingCount() > 0) {
     const bool named = isValidRow(index.row);
     const VariableInterface variable =
-        named ? m_vars[static_cast<std::size_t>(index.row)] : VariableInterface{};
+        named ? m_vars.at(index.row) : VariableInterface{};
     DeferredActionEventDispatcher::flush();
     if (named) {
       index.row = rowOf(variable);
@@ -546,7 +475,7 @@ bool VarListTableModel::dependentWrite(const ModelIndex& index, CellValue&& valu
     const PropertyInfo& dependent = propertyOf(d);
     if (noted.wasNull && !dependent.hidden() && isValidRow(row)) {
       std::u16string text =
-          m_host.readProperty(m_vars[static_cast<std::size_t>(row)], dependent.name());
+          m_host.readProperty(m_vars.at(row), dependent.name());
       if (!text.empty()) {
         setFollowingCell(row, d, displayValue(d, text));
         continue;
@@ -592,7 +521,7 @@ bool VarListTableModel::storeValue(const ModelIndex& index, CellValue&& value) {
   notifyDataChanged(index.row, index.column, index.row, index.column);
   if (!writes) return true;
   // The host may change the table meanwhile: from here on the cell is found by its place.
-  if (m_host.writeProperty(m_vars[static_cast<std::size_t>(index.row)], info.name(), hostText)) {
+  if (m_host.writeProperty(m_vars.at(index.row), info.name(), hostText)) {
     return true;
   }
   // Refused: the table keeps showing what the host has.
@@ -603,7 +532,7 @@ bool VarListTableModel::storeValue(const ModelIndex& index, CellValue&& value) {
 
 bool VarListTableModel::commitRow(int32_t row) {
   if (m_removing || !isValidRow(row)) return true;
-  const VariableInterface committed = m_vars[static_cast<std::size_t>(row)];
+  const VariableInterface committed = m_vars.at(row);
   m_committing = true;
   const bool ok = m_host.commitVariable(committed);
   // The host may have moved rows meanwhile: the refresh is of the variable committed.
@@ -778,20 +707,7 @@ void VarListTableModel::applyRowOrder(const std::vector<int32_t>& order) {
   auto progress = Ui().openProgress(2 * n, m_view);
   for (int32_t i = 0; i < 2 * n; ++i) progress->step();
   permuteRows(order);
-  if (m_vars.size() != static_cast<std::size_t>(n)) {
-    for (std::size_t i = 0; i < m_vars.size(); ++i) {
-      m_rowIndex.set(HandleOf(m_vars[i]), static_cast<int32_t>(i));
-    }
-    return;
-  }
-  PermuteInPlace(order, [this](std::size_t a, std::size_t b) { std::swap(m_vars[a], m_vars[b]); });
-  // The same handles at new rows: each entry goes from its old row to the new one where it
-  // lies, without a lookup.
-  std::vector<int32_t> newRow(static_cast<std::size_t>(n));
-  for (int32_t i = 0; i < n; ++i) newRow[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])] = i;
-  m_rowIndex.forEachRow([&newRow, n](int32_t& row) {
-    if (row < n) row = newRow[static_cast<std::size_t>(row)];
-  });
+  m_vars.reorder(order, n);
 }
 
 // ---- the stacks

@@ -16,6 +16,7 @@
 #include "modelhost.h"
 #include "modelsink.h"
 #include "propertymanager.h"
+#include "rowvariables.h"
 #include "simpleitemmodel.h"
 #include "variableinfo.h"
 
@@ -27,38 +28,6 @@ class ProjectNotices;
 struct NumberSortScratch;
 class UndoableAction;
 class VarListTableModel;
-
-// Variable handles to rows, open-addressed in one array: an entry allocates nothing of its own,
-// and a reorder rewrites every entry's row in one pass over contiguous slots.
-class HandleRowIndex {
- public:
-  // The handle's row; -1 when it has none.
-  int32_t find(uintptr_t handle) const;
-  // Gives the handle the row (0 or more), as a new entry or over its old row.
-  void set(uintptr_t handle, int32_t row);
-  // Drops every entry; the room stays.
-  void clear();
-  void reserve(std::size_t count);
-  // change(row) for every entry's row, by reference.
-  template <typename Change>
-  void forEachRow(Change&& change) {
-    for (Slot& slot : m_slots) {
-      if (slot.row >= 0) change(slot.row);
-    }
-  }
-
- private:
-  struct Slot {
-    uintptr_t handle = 0;
-    int32_t row = -1;  // -1: a free slot
-  };
-  std::size_t firstSlot(uintptr_t handle) const;
-  void grow(std::size_t slots);
-
-  std::vector<Slot> m_slots;  // a power of two in size, at most half of it in use
-  std::size_t m_count = 0;
-  int m_shift = 64;
-};
 
 class VarListTableModel : public SimpleItemModel, public ModelSink {
  public:
@@ -173,11 +142,8 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   void rebuildIndex(bool clearHistoryToo);
   void clearStack(std::vector<std::unique_ptr<UndoableAction>>& stack, bool undoStack);
   bool isValidRow(int32_t row) const {
-    return row >= 0 && static_cast<std::size_t>(row) < m_vars.size();
+    return m_vars.isValidRow(row);
   }
-  // The variable's row, looked for first at hint (where it was a moment ago, unless deferred
-  // work carried out since moved it); -1 when it is not in the model.
-  int32_t rowOf(const VariableInterface& variable, int32_t hint) const;
   // renameVariable, setVariablePath and loadValues of a variable whose row is likely hint.
   void renameVariableAt(const VariableInterface& variable, int32_t hint,
                         const std::u16string& name);
@@ -199,8 +165,7 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   bool m_noDefer = false;
   // Cell changes are gathered into m_changes only inside setDataRecording.
   bool m_recording = false;
-  std::vector<VariableInterface> m_vars;
-  HandleRowIndex m_rowIndex;
+  RowVariables m_vars;
   std::vector<int32_t> m_nonNullCounts;
   // Per column, the row whose cell update (with its dependents and group cell) is under way,
   // -1 for none; m_updatePath lists those columns, outermost first.

@@ -109,7 +109,7 @@ VarListTableModel::VarListTableModel(const PropertyManager& properties, ModelHos
                                      ModelView* view)
     : SimpleItemModel(static_cast<int32_t>(properties.properties().size()), CellValue(),
                       CellValue(int64_t(0))),
-      m_properties(properties),
+      m_layout(properties),
       m_host(host),
       m_view(view),
       m_nonNullCounts(properties.properties().size(), 0),
@@ -121,37 +121,11 @@ VarListTableModel::VarListTableModel(const PropertyManager& properties, ModelHos
     if (!propertyOf(column).childIds().empty()) text += u"\n...";
     setHeaderData(column, Orientation::Horizontal, CellValue(std::move(text)), kEditRole);
   }
-  for (int32_t column = 0; column < columnCount(); ++column) {
-    m_columnInfo.push_back(&m_properties.property(column));
-  }
-  m_pathColumn = properties.indexOf(u"Path");
-  m_nameColumn = properties.indexOf(u"Name");
-  for (int32_t column = 0; column < columnCount(); ++column) {
-    const PropertyInfo& info = propertyOf(column);
-    ColumnLoad plan;
-    if (column != m_pathColumn && column != m_nameColumn && info.childIds().empty()) {
-      plan.load = info.dependents().empty() && info.parentId().empty() ? Load::InPlace
-                                                                        : Load::Followed;
-    }
-    // A column whose first default rule holds always and gives a value is never disabled.
-    const DependancyMap& defaults = info.defaults();
-    plan.neverDisabled = defaults.ruleCount() > 0 && defaults.conditionNames(0).empty() &&
-                         !defaults.ruleValue(0).isNull();
-    plan.booleanText = info.editorKind() == EditorKind::Boolean;
-    plan.plainText = !plan.booleanText && !info.isHex();
-    m_columnLoad.push_back(plan);
-  }
 }
 
 VarListTableModel::~VarListTableModel() {
   clearHistory();
   DeferredActionEventDispatcher::dropEventsOf(this);
-}
-
-std::u16string VarListTableModel::headerText(int32_t column) const {
-  const PropertyInfo& info = propertyOf(column);
-  if (info.parentId().empty() || info.parentIndex() == column) return info.displayName();
-  return headerText(info.parentIndex()) + u":\n" + info.displayName();
 }
 
 // ---- rows and variables
@@ -199,7 +173,7 @@ void VarListTableModel::renameVariableAt(const VariableInterface& variable, int3
   // would stage a rename, which would then have to be dropped again).
   const bool wasRemoving = m_removing;
   m_removing = true;
-  setCell(row, m_nameColumn, CellValue(name));
+  setCell(row, nameColumn(), CellValue(name));
   m_removing = wasRemoving;
   clearHistory();
   m_host.clearPendingRename(variable);
@@ -214,7 +188,7 @@ void VarListTableModel::setVariablePathAt(const VariableInterface& variable, int
                                           const std::u16string& path) {
   const int32_t row = m_vars.rowOf(variable, hint);
   if (!UiCheck(row >= 0, "m_rowIndex.contains(variable)")) return;
-  setCell(row, m_pathColumn, CellValue(path));
+  setCell(row, pathColumn(), CellValue(path));
   clearHistory();
 }
 
@@ -239,14 +213,14 @@ void VarListTableModel::loadValuesAt(const VariableInterface& variable, int32_t 
   CellValue* cells = nullptr;
   for (int32_t column = 0; column < columnCount(); ++column) {
     const auto at = static_cast<std::size_t>(column);
-    const ColumnLoad plan = m_columnLoad[at];
-    if (plan.load == Load::Skip) continue;
+    const ColumnLayout::ColumnLoad& plan = m_layout.load(column);
+    if (plan.load == ColumnLayout::Load::Skip) continue;
     if (!plan.neverDisabled && propertyOf(column).isDisabled(rowInfo)) continue;
     const std::u16string& hostText = at < values.size() ? values[at] : EmptyText();
     const std::u16string& text = plan.plainText     ? hostText
                                  : plan.booleanText ? BooleanCellText(propertyOf(column), hostText)
-                                                    : convertedText(column, hostText, converted);
-    if (plan.load == Load::Followed) {
+                                                    : CellTextOf(propertyOf(column), hostText, converted);
+    if (plan.load == ColumnLayout::Load::Followed) {
       setEditValue(index(row, column), CellValue(text));
       cells = nullptr;
       continue;
@@ -272,13 +246,13 @@ void VarListTableModel::reloadRow(int32_t row) {
   values.reserve(static_cast<std::size_t>(columnCount()));
   for (int32_t column = 0; column < columnCount(); ++column) {
     const std::u16string& name = propertyOf(column).name();
-    values.push_back(column == m_pathColumn || name.empty() ? std::u16string()
+    values.push_back(column == pathColumn() || name.empty() ? std::u16string()
                                                             : m_host.readProperty(variable, name));
   }
   const bool wasRemoving = m_removing;
   m_removing = true;
   for (int32_t column = 0; column < columnCount(); ++column) {
-    if (column == m_pathColumn || column == m_nameColumn) continue;
+    if (column == pathColumn() || column == nameColumn()) continue;
     const PropertyInfo& info = propertyOf(column);
     if (!info.childIds().empty() || info.isDisabled(VariableInfo(row, this))) continue;
     setCell(row, column, displayValue(column, values[static_cast<std::size_t>(column)]));
@@ -317,7 +291,7 @@ void VarListTableModel::removeVariableRows(const std::vector<int32_t>& rows) {
   if (first < 0) first = 0;
   for (int32_t row = first; row < rowCount(); ++row) {
     setHeaderData(row, Orientation::Vertical,
-                  m_nameColumn >= 0 ? cellValue(row, m_nameColumn) : CellValue(), kEditRole);
+                  nameColumn() >= 0 ? cellValue(row, nameColumn()) : CellValue(), kEditRole);
   }
 }
 
@@ -332,7 +306,7 @@ void VarListTableModel::removeProject(const std::u16string& projectName) {
   const std::u16string prefix = u"/" + projectName + u"/";
   std::vector<int32_t> rows;
   for (int32_t row = 0; row < rowCount(); ++row) {
-    std::u16string path = data(index(row, m_pathColumn), kDisplayRole).toText();
+    std::u16string path = data(index(row, pathColumn()), kDisplayRole).toText();
     if (path.compare(0, prefix.size(), prefix) == 0) rows.push_back(row);
   }
   removeVariableRows(rows);
@@ -504,7 +478,7 @@ bool VarListTableModel::storeValue(const ModelIndex& index, CellValue&& value) {
   // The path is where the project keeps the variable, not a property of it; group cells
   // summarise their members; a cleared cell is written only for a feature pack.
   const bool writes = !m_removing && isValidRow(index.row) && info.childIds().empty() &&
-                      index.column != m_pathColumn &&
+                      index.column != pathColumn() &&
                       (!value.isNull() || NameEndsWithColon(info.name()));
   std::u16string hostText;
   // A text that the column cannot turn into a host text fails before anything changes.
@@ -630,22 +604,7 @@ bool VarListTableModel::setDataRecording(const ModelIndex& index, CellValue valu
 
 CellValue VarListTableModel::displayValue(int32_t column, const std::u16string& text) const {
   std::u16string converted;
-  return CellValue(convertedText(column, text, converted));
-}
-
-std::u16string VarListTableModel::hostToDisplay(int32_t column, const std::u16string& text) const {
-  std::u16string converted;
-  return convertedText(column, text, converted);
-}
-
-const std::u16string& VarListTableModel::convertedText(int32_t column, const std::u16string& text,
-                                                       std::u16string& converted) const {
-  return CellTextOf(propertyOf(column), text, converted);
-}
-
-bool VarListTableModel::displayToHost(int32_t column, std::u16string text,
-                                      std::u16string& out) const {
-  return HostTextOf(propertyOf(column), std::move(text), out);
+  return CellValue(CellTextOf(propertyOf(column), text, converted));
 }
 
 // ---- ordering

@@ -12,6 +12,7 @@
 
 #include "cellvalue.h"
 #include "changerecord.h"
+#include "columnlayout.h"
 #include "hostservices.h"
 #include "modelhost.h"
 #include "modelsink.h"
@@ -40,10 +41,10 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   ModelView* view() const { return m_view; }
   int32_t rowOfIndex(const ModelIndex& index) const { return index.row; }
   int32_t columnOfIndex(const ModelIndex& index) const { return index.column; }
-  int32_t nameColumn() const { return m_nameColumn; }
-  int32_t pathColumn() const { return m_pathColumn; }
+  int32_t nameColumn() const { return m_layout.nameColumn(); }
+  int32_t pathColumn() const { return m_layout.pathColumn(); }
   bool isCommitting() const override { return m_committing; }
-  const PropertyManager& properties() const { return m_properties; }
+  const PropertyManager& properties() const { return m_layout.properties(); }
 
   // Rows come and go with variables.
   int32_t addVariable(const VariableInterface& variable, const std::u16string& name,
@@ -110,11 +111,15 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   bool noDefer() const { return m_noDefer; }
 
   // The header text of a column, with its group's before it.
-  std::u16string headerText(int32_t column) const;
+  std::u16string headerText(int32_t column) const { return m_layout.headerText(column); }
   // Conversions of a column's cell texts from and to the host's texts; false when a text
   // does not read as the column's number.
-  std::u16string hostToDisplay(int32_t column, const std::u16string& text) const;
-  bool displayToHost(int32_t column, std::u16string text, std::u16string& out) const;
+  std::u16string hostToDisplay(int32_t column, const std::u16string& text) const {
+    return m_layout.hostToDisplay(column, text);
+  }
+  bool displayToHost(int32_t column, std::u16string text, std::u16string& out) const {
+    return m_layout.displayToHost(column, std::move(text), out);
+  }
 
  private:
   // The edit-role setData, taking over the value.
@@ -126,10 +131,6 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   bool storeValue(const ModelIndex& index, CellValue&& value);
   // A host text as the column's cell value.
   CellValue displayValue(int32_t column, const std::u16string& text) const;
-  // A host text as the column's cell text: the text itself, the column's own true or false
-  // text, or a text built in converted.
-  const std::u16string& convertedText(int32_t column, const std::u16string& text,
-                                      std::u16string& converted) const;
   bool hostWrite(const ModelIndex& index, const CellValue& value);
   void updateGroupCell(int32_t row, int32_t column);
   CellValue groupSummary(int32_t row, int32_t column) const;
@@ -151,13 +152,9 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
                          const std::u16string& path);
   void loadValuesAt(const VariableInterface& variable, int32_t hint,
                     const std::vector<std::u16string>& values);
-  // A column's definition from the table's own list of them.
-  const PropertyInfo& propertyOf(int32_t column) const {
-    const auto at = static_cast<std::size_t>(column);
-    return at < m_columnInfo.size() ? *m_columnInfo[at] : m_properties.property(column);
-  }
+  const PropertyInfo& propertyOf(int32_t column) const { return m_layout.info(column); }
 
-  const PropertyManager& m_properties;
+  ColumnLayout m_layout;
   ModelHost& m_host;
   ModelView* m_view;
   bool m_removing = false;
@@ -181,26 +178,10 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
     bool disabled;
   };
   std::vector<DependentBefore> m_dependentsBefore;
-  // Per column, its definition, and how loading a host text into it goes: not at all (the
-  // path, the name and group columns), into the cell in place (nothing follows from the cell:
-  // no dependents, no group), or through the edit (its dependents and group cell follow);
-  // whether the column is never disabled, whether its host texts show unchanged and whether
-  // they show as its true or false text.
-  enum class Load : uint8_t { Skip, InPlace, Followed };
-  struct ColumnLoad {
-    Load load = Load::Skip;
-    bool neverDisabled = false;
-    bool plainText = false;
-    bool booleanText = false;
-  };
-  std::vector<const PropertyInfo*> m_columnInfo;
-  std::vector<ColumnLoad> m_columnLoad;
   std::vector<std::unique_ptr<UndoableAction>> m_undoStack;
   std::vector<std::unique_ptr<UndoableAction>> m_redoStack;
   std::vector<ChangeRecord> m_changes;
   std::unique_ptr<NumberSortScratch> m_numberSort;
-  int32_t m_pathColumn = -1;
-  int32_t m_nameColumn = -1;
   std::function<void()> m_close;
   // Reached by removals posted from other threads; cleared when the model goes.
   std::shared_ptr<VarListTableModel*> m_self;

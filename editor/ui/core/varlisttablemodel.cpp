@@ -22,11 +22,6 @@ const std::u16string& EmptyText() {
 
 bool NameEndsWithColon(const std::u16string& name) { return !name.empty() && name.back() == u':'; }
 
-bool IsNumericKind(EditorKind kind) {
-  return kind == EditorKind::Integer || kind == EditorKind::PositiveInteger ||
-         kind == EditorKind::Float;
-}
-
 // Whether two default values (null for none, which reads as an empty text) have the same text;
 // texts are compared in place.
 bool SameText(const CellValue* a, const CellValue* b) {
@@ -37,71 +32,7 @@ bool SameText(const CellValue* a, const CellValue* b) {
   return (a ? a->toText() : std::u16string()) == (b ? b->toText() : std::u16string());
 }
 
-// A numeric sort key: numbers as they are, texts read as numbers (0 when they do not read).
-double NumberKey(const CellValue& value, bool hex) {
-  double d = 0;
-  const std::u16string* text = value.textIfText();
-  if (!text) {
-    ReadDouble(value.toText(), d);
-    return d;
-  }
-  if (hex) {
-    int64_t v = 0;
-    ReadInteger(*text, 16, v);
-    return double(v);
-  }
-  ReadDouble(*text, d);
-  return d;
-}
-
-// A number as an unsigned number of the same order (-0 as 0): negatives, larger magnitudes
-// lower, below the positives; descending is the reverse of that.
-uint64_t OrderedBits(double number, bool ascending) {
-  const double key = number == 0 ? 0.0 : number;
-  uint64_t bits;
-  std::memcpy(&bits, &key, sizeof bits);
-  bits = (bits >> 63) ? ~bits : bits | (uint64_t(1) << 63);
-  return ascending ? bits : ~bits;
-}
-
 }  // namespace
-
-// What sorting a number column works in, kept from one sort to the next: the sorts of a large
-// table write to memory they touched before rather than to fresh pages.
-struct NumberSortScratch {
-  struct Entry {
-    uint64_t bits;
-    int32_t row;
-  };
-  std::vector<double> keyOfRow;
-  std::vector<Entry> from, to;
-
-  // Orders from by bits, entries of equal bits in their order: a radix sort with one pass per
-  // byte in which the keys differ, no comparisons.
-  void sortFrom() {
-    constexpr int kDigits = sizeof(uint64_t);
-    const std::size_t n = from.size();
-    if (n == 0) return;
-    to.resize(n);
-    std::array<std::array<uint32_t, 256>, kDigits> counts{};
-    for (const Entry& entry : from) {
-      for (int d = 0; d < kDigits; ++d) ++counts[std::size_t(d)][(entry.bits >> (8 * d)) & 0xff];
-    }
-    for (int d = 0; d < kDigits; ++d) {
-      auto& count = counts[std::size_t(d)];
-      // A digit that every key shares changes nothing.
-      if (count[(from[0].bits >> (8 * d)) & 0xff] == n) continue;
-      uint32_t offset = 0;
-      for (uint32_t& c : count) {
-        const uint32_t keysOfDigit = c;
-        c = offset;
-        offset += keysOfDigit;
-      }
-      for (const Entry& entry : from) to[count[(entry.bits >> (8 * d)) & 0xff]++] = entry;
-      from.swap(to);
-    }
-  }
-};
 
 // ---- VarListTableModel
 
@@ -611,47 +542,10 @@ CellValue VarListTableModel::displayValue(int32_t column, const std::u16string& 
 
 void VarListTableModel::sort(int32_t column, int32_t order) {
   if (column < 0 || column >= columnCount()) return;
-  const int32_t n = rowCount();
   const PropertyInfo& info = propertyOf(column);
-  const bool ascending = order == 0;
-  std::vector<int32_t> permutation;
-  permutation.reserve(static_cast<std::size_t>(n));
-  if (IsNumericKind(info.editorKind()) || info.isHex()) {
-    if (!m_numberSort) m_numberSort = std::make_unique<NumberSortScratch>();
-    NumberSortScratch& scratch = *m_numberSort;
-    std::vector<double>& keyOfRow = scratch.keyOfRow;
-    keyOfRow.resize(static_cast<std::size_t>(n));
-    forEachInColumn(column, [&keyOfRow, hex = info.isHex()](int32_t row, const CellValue& value) {
-      keyOfRow[static_cast<std::size_t>(row)] = NumberKey(value, hex);
-    });
-    std::vector<int32_t> nanRows;
-    scratch.from.clear();
-    for (int32_t row = 0; row < n; ++row) {
-      const double key = keyOfRow[static_cast<std::size_t>(row)];
-      if (std::isnan(key)) {
-        nanRows.push_back(row);
-      } else {
-        scratch.from.push_back({OrderedBits(key, ascending), row});
-      }
-    }
-    // Rows of equal numbers keep their order, and the rows without a number follow in their
-    // order in both directions.
-    scratch.sortFrom();
-    for (const auto& entry : scratch.from) permutation.push_back(entry.row);
-    permutation.insert(permutation.end(), nanRows.begin(), nanRows.end());
-  } else {
-    std::vector<std::pair<std::u16string, int32_t>> keys(static_cast<std::size_t>(n));
-    forEachInColumn(column, [&keys](int32_t row, const CellValue& value) {
-      keys[static_cast<std::size_t>(row)] = {value.toText(), row};
-    });
-    auto before = [ascending](const std::pair<std::u16string, int32_t>& a,
-                              const std::pair<std::u16string, int32_t>& b) {
-      return ascending ? a.first < b.first : b.first < a.first;
-    };
-    std::stable_sort(keys.begin(), keys.end(), before);
-    for (const auto& key : keys) permutation.push_back(key.second);
-  }
-  doAction(std::make_unique<SortAction>(this, std::move(permutation)));
+  m_sorter.start(rowCount(), RowSorter::sortsByNumber(info), info.isHex());
+  forEachInColumn(column, [this](int32_t row, const CellValue& value) { m_sorter.add(row, value); });
+  doAction(std::make_unique<SortAction>(this, m_sorter.order(order == 0)));
 }
 
 void VarListTableModel::applyRowOrder(const std::vector<int32_t>& order) {

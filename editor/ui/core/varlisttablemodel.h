@@ -17,6 +17,7 @@
 #include "modelhost.h"
 #include "modelsink.h"
 #include "propertymanager.h"
+#include "rowsorter.h"
 #include "rowvariables.h"
 #include "simpleitemmodel.h"
 #include "variableinfo.h"
@@ -26,7 +27,6 @@ namespace dk::gridedit {
 using dk::project::IdkProjectItemChange;
 
 class ProjectNotices;
-struct NumberSortScratch;
 class UndoableAction;
 class VarListTableModel;
 
@@ -181,7 +181,7 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   std::vector<std::unique_ptr<UndoableAction>> m_undoStack;
   std::vector<std::unique_ptr<UndoableAction>> m_redoStack;
   std::vector<ChangeRecord> m_changes;
-  std::unique_ptr<NumberSortScratch> m_numberSort;
+  RowSorter m_sorter;
   std::function<void()> m_close;
   // Reached by removals posted from other threads; cleared when the model goes.
   std::shared_ptr<VarListTableModel*> m_self;

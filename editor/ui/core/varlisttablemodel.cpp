@@ -563,68 +563,8 @@ void VarListTableModel::applyRowOrder(const std::vector<int32_t>& order) {
   m_vars.reorder(order, n);
 }
 
-// ---- the stacks
-
 void VarListTableModel::doAction(std::unique_ptr<UndoableAction> action) {
-  if (!action) return;
-  action->redo();
-  if (action->isInvalid()) {
-    action->undo();
-    action.reset();
-    Ui().warningBox(u"Invalid Change", u"That change is invalid.");
-    return;
-  }
-  if (action->isEmpty()) return;
-  m_undoStack.push_back(std::move(action));
-  clearStack(m_redoStack, false);
-  if (listener()) listener()->undoEnabled(true);
-}
-
-void VarListTableModel::undo() {
-  if (m_undoStack.empty()) return;
-  std::unique_ptr<UndoableAction> action = std::move(m_undoStack.back());
-  m_undoStack.pop_back();
-  action->undo();
-  m_redoStack.push_back(std::move(action));
-  if (listener()) listener()->redoEnabled(true);
-  if (m_undoStack.empty() && listener()) listener()->undoEnabled(false);
-}
-
-void VarListTableModel::redo() {
-  if (m_redoStack.empty()) return;
-  std::unique_ptr<UndoableAction> action = std::move(m_redoStack.back());
-  m_redoStack.pop_back();
-  action->redo();
-  if (action->isInvalid()) {
-    // The host refused it this time: take it back and say so; it is not kept.
-    action->undo();
-    action.reset();
-    if (m_redoStack.empty() && listener()) listener()->redoEnabled(false);
-    Ui().warningBox(u"Invalid Change", u"That change is invalid.");
-    return;
-  }
-  m_undoStack.push_back(std::move(action));
-  if (listener()) listener()->undoEnabled(true);
-  if (m_redoStack.empty() && listener()) listener()->redoEnabled(false);
-}
-
-void VarListTableModel::clearHistory() {
-  // Called after every row the host changes: an empty history is the usual case.
-  if (m_redoStack.empty() && m_undoStack.empty()) return;
-  clearStack(m_redoStack, false);
-  clearStack(m_undoStack, true);
-}
-
-void VarListTableModel::clearStack(std::vector<std::unique_ptr<UndoableAction>>& stack,
-                                   bool undoStack) {
-  if (stack.empty()) return;
-  while (!stack.empty()) stack.pop_back();
-  if (!listener()) return;
-  if (undoStack) {
-    listener()->undoEnabled(false);
-  } else {
-    listener()->redoEnabled(false);
-  }
+  m_history.doAction(std::move(action));
 }
 
 }  // namespace dk::gridedit

@@ -20,6 +20,7 @@
 #include "rowsorter.h"
 #include "rowvariables.h"
 #include "simpleitemmodel.h"
+#include "undohistory.h"
 #include "variableinfo.h"
 
 namespace dk::gridedit {
@@ -91,11 +92,11 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
 
   // The stacks.
   void doAction(std::unique_ptr<UndoableAction> action);
-  void undo();
-  void redo();
-  void clearHistory();
-  bool canUndo() const { return !m_undoStack.empty(); }
-  bool canRedo() const { return !m_redoStack.empty(); }
+  void undo() { m_history.undo(); }
+  void redo() { m_history.redo(); }
+  void clearHistory() { m_history.clear(); }
+  bool canUndo() const { return m_history.canUndo(); }
+  bool canRedo() const { return m_history.canRedo(); }
 
   // The host's notice of changed, deleted and changed-property items, from a host thread:
   // posted to the GUI thread through the dispatcher; the caller waits for it to be carried out
@@ -141,7 +142,6 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   // Tells of a dependency cycle that closes at column, once per column and model.
   void reportCycle(int32_t column);
   void rebuildIndex(bool clearHistoryToo);
-  void clearStack(std::vector<std::unique_ptr<UndoableAction>>& stack, bool undoStack);
   bool isValidRow(int32_t row) const {
     return m_vars.isValidRow(row);
   }
@@ -178,8 +178,7 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
     bool disabled;
   };
   std::vector<DependentBefore> m_dependentsBefore;
-  std::vector<std::unique_ptr<UndoableAction>> m_undoStack;
-  std::vector<std::unique_ptr<UndoableAction>> m_redoStack;
+  UndoHistory m_history{*this};
   std::vector<ChangeRecord> m_changes;
   RowSorter m_sorter;
   std::function<void()> m_close;

@@ -1,13 +1,10 @@
 #include "varlisttablemodel.h"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
-#include <cstring>
 
 #include "celltext.h"
 #include "deferredevents.h"
-#include "numbertext.h"
+#include "groupcells.h"
 #include "uiplatform.h"
 #include "undoactions.h"
 
@@ -22,19 +19,29 @@ const std::u16string& EmptyText() {
 
 bool NameEndsWithColon(const std::u16string& name) { return !name.empty() && name.back() == u':'; }
 
-// Whether two default values (null for none, which reads as an empty text) have the same text;
-// texts are compared in place.
-bool SameText(const CellValue* a, const CellValue* b) {
-  if (a == b) return true;
-  const std::u16string* aText = a ? a->textIfText() : nullptr;
-  const std::u16string* bText = b ? b->textIfText() : nullptr;
-  if (aText && bText) return SameChars(*aText, *bText);
-  return (a ? a->toText() : std::u16string()) == (b ? b->toText() : std::u16string());
-}
-
 }  // namespace
 
-// ---- VarListTableModel
+// The table as a dependent write reads and changes it.
+class VarListTableModel::DependentLink final : public DependentCells {
+ public:
+  explicit DependentLink(VarListTableModel& model) : m_model(model) {}
+  bool isNull(int32_t row, int32_t column) const override {
+    return m_model.cell(row, column).isNull();
+  }
+  bool storeValue(const ModelIndex& index, CellValue&& value) override {
+    return m_model.storeValue(index, std::move(value));
+  }
+  bool setFollowingCell(int32_t row, int32_t column, CellValue&& value) override {
+    return m_model.setFollowingCell(row, column, std::move(value));
+  }
+  std::u16string hostText(int32_t row, const std::u16string& name) override {
+    if (!m_model.isValidRow(row)) return {};
+    return m_model.m_host.readProperty(m_model.m_vars.at(row), name);
+  }
+
+ private:
+  VarListTableModel& m_model;
+};
 
 VarListTableModel::VarListTableModel(const PropertyManager& properties, ModelHost& host,
                                      ModelView* view)
@@ -44,8 +51,6 @@ VarListTableModel::VarListTableModel(const PropertyManager& properties, ModelHos
       m_host(host),
       m_view(view),
       m_nonNullCounts(properties.properties().size(), 0),
-      m_updatingRow(properties.properties().size(), -1),
-      m_cycleReported(properties.properties().size(), false),
       m_self(std::make_shared<VarListTableModel*>(this)) {
   for (int32_t column = 0; column < columnCount(); ++column) {
     std::u16string text = headerText(column);
@@ -312,14 +317,9 @@ bool VarListTableModel::editCell(const ModelIndex& given, CellValue&& value) {
   if (old == value) return true;
   if (m_recording) m_changes.push_back({index.row, index.column, old});
   // The column is under update in this row until its dependents and group cell follow.
-  const auto at = static_cast<std::size_t>(index.column);
-  const int32_t outerRow = m_updatingRow[at];
-  m_updatingRow[at] = index.row;
-  m_updatePath.push_back(index.column);
+  const EditPath::Step step(m_editPath, index.row, index.column);
   const bool ok = dependentWrite(index, std::move(value));
   if (!propertyOf(index.column).parentId().empty()) updateGroupCell(index.row, index.column);
-  m_updatePath.pop_back();
-  m_updatingRow[at] = outerRow;
   return ok;
 }
 
@@ -328,71 +328,24 @@ bool VarListTableModel::setCell(int32_t row, int32_t column, CellValue&& value) 
 }
 
 bool VarListTableModel::setFollowingCell(int32_t row, int32_t column, CellValue&& value) {
-  if (m_updatingRow[static_cast<std::size_t>(column)] != row) {
+  if (!m_editPath.isUnderWay(row, column)) {
     return setCell(row, column, std::move(value));
   }
   // The rules lead back to a column whose update is under way. Giving it the value it has
   // changes nothing; any other value would be followed round again and again: the cell keeps
   // the value this edit gave it.
-  if (cell(row, column) != value) reportCycle(column);
+  if (cell(row, column) != value) {
+    const std::string report = m_editPath.cycleReport(column);
+    if (!report.empty()) Ui().warning(report);
+  }
   return true;
-}
-
-void VarListTableModel::reportCycle(int32_t column) {
-  const auto at = static_cast<std::size_t>(column);
-  if (m_cycleReported[at]) return;
-  m_cycleReported[at] = true;
-  auto start = std::find(m_updatePath.begin(), m_updatePath.end(), column);
-  std::u16string path;
-  for (auto it = start; it != m_updatePath.end(); ++it) path += propertyOf(*it).id() + u" -> ";
-  path += propertyOf(column).id();
-  std::string text = "Property Error: dependency cycle ";
-  // The ids are the column file's ASCII names; anything else shows as '?'.
-  for (char16_t c : path) text.push_back(c < 0x80 ? char(c) : '?');
-  Ui().warning(text + "; an edit updates each of these columns once.");
 }
 
 bool VarListTableModel::dependentWrite(const ModelIndex& index, CellValue&& value) {
   if (!isValidRow(index.row)) return true;
-  const std::vector<int32_t>& dependents = propertyOf(index.column).dependents();
-  if (dependents.empty()) return storeValue(index, std::move(value));
-
-  const int32_t row = index.row;
-  VariableInfo info(row, this);
-  // This write's notes go above those of the writes it is nested in, and are read by place:
-  // the nested writes may move the stack.
-  const std::size_t base = m_dependentsBefore.size();
-  for (int32_t d : dependents) {
-    m_dependentsBefore.push_back(
-        {propertyOf(d).defaults().matchingValue(info), cell(row, d).isNull(), false});
-  }
-  const bool ok = storeValue(index, std::move(value));
-  for (std::size_t k = 0; k < dependents.size(); ++k) {
-    const int32_t d = dependents[k];
-    const bool disabled = propertyOf(d).isDisabled(info);
-    m_dependentsBefore[base + k].disabled = disabled;
-    if (disabled) setFollowingCell(row, d, CellValue());
-  }
-  for (std::size_t k = 0; k < dependents.size(); ++k) {
-    const DependentBefore noted = m_dependentsBefore[base + k];
-    if (noted.disabled) continue;
-    const int32_t d = dependents[k];
-    const PropertyInfo& dependent = propertyOf(d);
-    if (noted.wasNull && !dependent.hidden() && isValidRow(row)) {
-      std::u16string text =
-          m_host.readProperty(m_vars.at(row), dependent.name());
-      if (!text.empty()) {
-        setFollowingCell(row, d, displayValue(d, text));
-        continue;
-      }
-    }
-    const CellValue* now = dependent.defaults().matchingValue(info);
-    if (noted.wasNull || !SameText(now, noted.defaultValue)) {
-      setFollowingCell(row, d, CellValue(now ? now->toText() : std::u16string()));
-    }
-  }
-  m_dependentsBefore.resize(base);
-  return ok;
+  if (propertyOf(index.column).dependents().empty()) return storeValue(index, std::move(value));
+  DependentLink link(*this);
+  return m_dependents.write(index, std::move(value), VariableInfo(index.row, this), link);
 }
 
 bool VarListTableModel::storeCell(const ModelIndex& index, CellValue value) {
@@ -457,30 +410,8 @@ bool VarListTableModel::isColumnEmpty(int32_t column) const {
 
 void VarListTableModel::updateGroupCell(int32_t row, int32_t column) {
   const int32_t group = propertyOf(column).parentIndex();
-  int32_t col = group;
-  // The summary is kept only while the group or one of its ancestors is shown.
-  for (int32_t depth = 0;; ++depth) {
-    if (!m_view || !m_view->showsModel(this) || depth > columnCount()) return;
-    if (!m_view->isColumnHidden(col)) break;
-    const PropertyInfo& info = propertyOf(col);
-    if (info.parentId().empty()) return;
-    col = info.parentIndex();
-  }
-  setFollowingCell(row, group, groupSummary(row, group));
-}
-
-CellValue VarListTableModel::groupSummary(int32_t row, int32_t column) const {
-  std::u16string text;
-  bool any = false;
-  for (int32_t child : propertyOf(column).childIndexes()) {
-    CellValue value = cellValue(row, child);
-    if (value.isNull() || propertyOf(child).hidden()) continue;
-    if (any) text += u", ";
-    text += value.toText();
-    any = true;
-  }
-  if (!any) return {};
-  return CellValue(u"(" + text + u")");
+  if (!GroupCellsKept(m_layout, m_view, this, group)) return;
+  setFollowingCell(row, group, GroupSummary(m_layout, VariableInfo(row, this), group));
 }
 
 void VarListTableModel::refreshGroupColumn(int32_t column) {
@@ -488,7 +419,9 @@ void VarListTableModel::refreshGroupColumn(int32_t column) {
   for (int32_t child : propertyOf(column).childIndexes()) {
     if (child != column) refreshGroupColumn(child);
   }
-  for (int32_t row = 0; row < rowCount(); ++row) setCell(row, column, groupSummary(row, column));
+  for (int32_t row = 0; row < rowCount(); ++row) {
+    setCell(row, column, GroupSummary(m_layout, VariableInfo(row, this), column));
+  }
 }
 
 void VarListTableModel::itemsChanged(ProjectNotices& notices, IdkProjectItem** items,

@@ -13,6 +13,8 @@
 #include "cellvalue.h"
 #include "changerecord.h"
 #include "columnlayout.h"
+#include "dependentwriter.h"
+#include "editpath.h"
 #include "hostservices.h"
 #include "modelhost.h"
 #include "modelsink.h"
@@ -123,6 +125,8 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   }
 
  private:
+  class DependentLink;
+
   // The edit-role setData, taking over the value.
   bool setEditValue(const ModelIndex& index, CellValue&& value);
   // setDataInternal's edit of a cell, not deferred, taking over the value.
@@ -134,13 +138,10 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   CellValue displayValue(int32_t column, const std::u16string& text) const;
   bool hostWrite(const ModelIndex& index, const CellValue& value);
   void updateGroupCell(int32_t row, int32_t column);
-  CellValue groupSummary(int32_t row, int32_t column) const;
   bool setCell(int32_t row, int32_t column, CellValue&& value);
   // setCell of a cell that follows from another (a dependent, a group cell); a column whose
   // update is already under way in the row is not entered again.
   bool setFollowingCell(int32_t row, int32_t column, CellValue&& value);
-  // Tells of a dependency cycle that closes at column, once per column and model.
-  void reportCycle(int32_t column);
   void rebuildIndex(bool clearHistoryToo);
   bool isValidRow(int32_t row) const {
     return m_vars.isValidRow(row);
@@ -155,6 +156,8 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   const PropertyInfo& propertyOf(int32_t column) const { return m_layout.info(column); }
 
   ColumnLayout m_layout;
+  EditPath m_editPath{m_layout};
+  DependentWriter m_dependents{m_layout};
   ModelHost& m_host;
   ModelView* m_view;
   bool m_removing = false;
@@ -164,20 +167,6 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   bool m_recording = false;
   RowVariables m_vars;
   std::vector<int32_t> m_nonNullCounts;
-  // Per column, the row whose cell update (with its dependents and group cell) is under way,
-  // -1 for none; m_updatePath lists those columns, outermost first.
-  std::vector<int32_t> m_updatingRow;
-  std::vector<int32_t> m_updatePath;
-  std::vector<bool> m_cycleReported;
-  // What a dependent write notes of each dependent before the cell changes: the default rule
-  // value it had (null for none) and whether its cell was empty. A stack: nested dependent
-  // writes note theirs above the outer ones', so that no write allocates its own.
-  struct DependentBefore {
-    const CellValue* defaultValue;
-    bool wasNull;
-    bool disabled;
-  };
-  std::vector<DependentBefore> m_dependentsBefore;
   UndoHistory m_history{*this};
   std::vector<ChangeRecord> m_changes;
   RowSorter m_sorter;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "celltext.h"
 #include "propertymanager.h"
 
 namespace dk::gridedit {
@@ -43,6 +44,15 @@ class ColumnLayout {
   int32_t nameColumn() const { return m_nameColumn; }
   // The header text of a column, with its group's before it.
   std::u16string headerText(int32_t column) const;
+  // A host text as the column's cell text as loading shows it: the text itself, the column's
+  // true or false text, or a text built in converted.
+  const std::u16string& loadText(int32_t column, const std::u16string& hostText,
+                                 std::u16string& converted) const {
+    const ColumnLoad& plan = load(column);
+    if (plan.plainText) return hostText;
+    if (plan.booleanText) return BooleanCellText(info(column), hostText);
+    return CellTextOf(info(column), hostText, converted);
+  }
   // A host text as the column's cell text (CellTextOf).
   std::u16string hostToDisplay(int32_t column, const std::u16string& text) const;
   // A cell text as the host's text; false when it does not read as the column's number.

@@ -1,3 +1,4 @@
+// The variable table: rows of variables, the edit of a cell from the host write to its commit.
 #include "varlisttablemodel.h"
 
 #include <algorithm>
@@ -18,6 +19,19 @@ const std::u16string& EmptyText() {
 }
 
 bool NameEndsWithColon(const std::u16string& name) { return !name.empty() && name.back() == u':'; }
+
+// Sets a flag while it lives; the flag gets its old value back after.
+class RaisedFlag {
+ public:
+  explicit RaisedFlag(bool& flag) : m_flag(flag), m_old(flag) { flag = true; }
+  ~RaisedFlag() { m_flag = m_old; }
+  RaisedFlag(const RaisedFlag&) = delete;
+  RaisedFlag& operator=(const RaisedFlag&) = delete;
+
+ private:
+  bool& m_flag;
+  bool m_old;
+};
 
 }  // namespace
 
@@ -107,10 +121,10 @@ void VarListTableModel::renameVariableAt(const VariableInterface& variable, int3
   setHeaderData(row, Orientation::Vertical, CellValue(name), kEditRole);
   // Showing the host's name is no rename: nothing is staged for the host (writing the name
   // would stage a rename, which would then have to be dropped again).
-  const bool wasRemoving = m_removing;
-  m_removing = true;
-  setCell(row, nameColumn(), CellValue(name));
-  m_removing = wasRemoving;
+  {
+    const RaisedFlag writesOff(m_removing);
+    setCell(row, nameColumn(), CellValue(name));
+  }
   clearHistory();
   m_host.clearPendingRename(variable);
 }
@@ -140,38 +154,36 @@ void VarListTableModel::loadValuesAt(const VariableInterface& variable, int32_t 
   DeferredActionEventDispatcher::flush();
   const int32_t row = m_vars.rowOf(variable, hint);
   if (!UiCheck(row >= 0, "m_rowIndex.contains(variable)")) return;
-  const bool wasRemoving = m_removing;
-  m_removing = true;
-  const VariableInfo rowInfo(row, this);
-  std::u16string converted;
-  // The row's cells, found again after every edit, which may carry out deferred work that
-  // moves rows.
-  CellValue* cells = nullptr;
-  for (int32_t column = 0; column < columnCount(); ++column) {
-    const auto at = static_cast<std::size_t>(column);
-    const ColumnLayout::ColumnLoad& plan = m_layout.load(column);
-    if (plan.load == ColumnLayout::Load::Skip) continue;
-    if (!plan.neverDisabled && propertyOf(column).isDisabled(rowInfo)) continue;
-    const std::u16string& hostText = at < values.size() ? values[at] : EmptyText();
-    const std::u16string& text = plan.plainText     ? hostText
-                                 : plan.booleanText ? BooleanCellText(propertyOf(column), hostText)
-                                                    : CellTextOf(propertyOf(column), hostText, converted);
-    if (plan.load == ColumnLayout::Load::Followed) {
-      setEditValue(index(row, column), CellValue(text));
-      cells = nullptr;
-      continue;
+  {
+    const RaisedFlag writesOff(m_removing);
+    const VariableInfo rowInfo(row, this);
+    std::u16string converted;
+    // The row's cells, found again after every edit, which may carry out deferred work that
+    // moves rows.
+    CellValue* cells = nullptr;
+    for (int32_t column = 0; column < columnCount(); ++column) {
+      const auto at = static_cast<std::size_t>(column);
+      const ColumnLayout::ColumnLoad& plan = m_layout.load(column);
+      if (plan.load == ColumnLayout::Load::Skip) continue;
+      if (!plan.neverDisabled && propertyOf(column).isDisabled(rowInfo)) continue;
+      const std::u16string& text =
+          m_layout.loadText(column, at < values.size() ? values[at] : EmptyText(), converted);
+      if (plan.load == ColumnLayout::Load::Followed) {
+        setEditValue(index(row, column), CellValue(text));
+        cells = nullptr;
+        continue;
+      }
+      // Nothing follows from such a cell and nothing is written while loading: the text goes
+      // into the cell in place.
+      if (!cells) cells = rowCells(row);
+      CellValue& now = cells[at];
+      const std::u16string* nowText = now.textIfText();
+      if (nowText && SameChars(*nowText, text)) continue;
+      if (now.isNull()) ++m_nonNullCounts[at];
+      now.setText(text);
+      notifyDataChanged(row, column, row, column);
     }
-    // Nothing follows from such a cell and nothing is written while loading: the text goes
-    // into the cell in place.
-    if (!cells) cells = rowCells(row);
-    CellValue& now = cells[at];
-    const std::u16string* nowText = now.textIfText();
-    if (nowText && SameChars(*nowText, text)) continue;
-    if (now.isNull()) ++m_nonNullCounts[at];
-    now.setText(text);
-    notifyDataChanged(row, column, row, column);
   }
-  m_removing = wasRemoving;
   clearHistory();
 }
 
@@ -185,15 +197,13 @@ void VarListTableModel::reloadRow(int32_t row) {
     values.push_back(column == pathColumn() || name.empty() ? std::u16string()
                                                             : m_host.readProperty(variable, name));
   }
-  const bool wasRemoving = m_removing;
-  m_removing = true;
+  const RaisedFlag writesOff(m_removing);
   for (int32_t column = 0; column < columnCount(); ++column) {
     if (column == pathColumn() || column == nameColumn()) continue;
     const PropertyInfo& info = propertyOf(column);
     if (!info.childIds().empty() || info.isDisabled(VariableInfo(row, this))) continue;
     setCell(row, column, displayValue(column, values[static_cast<std::size_t>(column)]));
   }
-  m_removing = wasRemoving;
 }
 
 void VarListTableModel::removeVariable(const VariableInterface& variable) {
@@ -206,21 +216,21 @@ void VarListTableModel::removeVariableRows(const std::vector<int32_t>& rows) {
   // Edits deferred earlier reach the host first: once the rows are being removed, writes and
   // commits are off.
   DeferredActionEventDispatcher::flush();
-  const bool wasRemoving = m_removing;
-  m_removing = true;
-  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-    const int32_t row = *it;
-    if (!UiCheck(row >= 0 && row < rowCount(), "removeRow(row)")) continue;
-    // The cells are emptied where they lie, which keeps the columns' counts of filled cells
-    // right: no dependent or group cell follows from a row that goes, and nothing of its
-    // variable is read from the host.
-    for (int32_t column = 0; column < columnCount(); ++column) {
-      storeValue(index(row, column), CellValue());
+  {
+    const RaisedFlag writesOff(m_removing);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+      const int32_t row = *it;
+      if (!UiCheck(row >= 0 && row < rowCount(), "removeRow(row)")) continue;
+      // The cells are emptied where they lie, which keeps the columns' counts of filled cells
+      // right: no dependent or group cell follows from a row that goes, and nothing of its
+      // variable is read from the host.
+      for (int32_t column = 0; column < columnCount(); ++column) {
+        storeValue(index(row, column), CellValue());
+      }
+      UiCheck(removeRow(row), "removeRow(row)");
+      m_vars.erase(row);
     }
-    UiCheck(removeRow(row), "removeRow(row)");
-    m_vars.erase(row);
   }
-  m_removing = wasRemoving;
   rebuildIndex(true);
   // Row headers keep their places: give the rows that moved up their own names again.
   int32_t first = *std::min_element(rows.begin(), rows.end());

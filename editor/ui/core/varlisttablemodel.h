@@ -1,7 +1,4 @@
-// The variable table: one row per shared variable, one column per property definition. Cell
-// edits go to the host, dependents and group cells follow, edits made while activation moves
-// to the host's user-interface thread are deferred, and every user change is an undoable
-// action on the model's stacks.
+// The variable table: one row per shared variable, one column per property definition.
 #pragma once
 
 #include <cstdint>
@@ -31,8 +28,11 @@ using dk::project::IdkProjectItemChange;
 
 class ProjectNotices;
 class UndoableAction;
-class VarListTableModel;
 
+// Cell edits go to the host, dependents and group cells follow, edits made while activation
+// moves to the host's user-interface thread are deferred, and every user change is an
+// undoable action on the model's history. The model coordinates: its columns, row variables,
+// sorting, dependents, edit path and history are units of their own.
 class VarListTableModel : public SimpleItemModel, public ModelSink {
  public:
   VarListTableModel(const PropertyManager& properties, ModelHost& host, ModelView* view);
@@ -103,9 +103,9 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   // The host's notice of changed, deleted and changed-property items, from a host thread:
   // posted to the GUI thread through the dispatcher; the caller waits for it to be carried out
   // unless activation is moving to the GUI thread. Nothing while no editor is open.
-  static void itemsChanged(ProjectNotices& notices, IdkProjectItem** items, uint32_t itemCount, IdkProjectItem** deleted,
-                           uint32_t deletedCount, IdkProjectItemChange** changes,
-                           uint32_t changeCount);
+  static void itemsChanged(ProjectNotices& notices, IdkProjectItem** items, uint32_t itemCount,
+                           IdkProjectItem** deleted, uint32_t deletedCount,
+                           IdkProjectItemChange** changes, uint32_t changeCount);
 
   // A deferred edit of a variable's cell, carried out now; false when the host refused it.
   // An edit of a variable that has left the model is dropped (true).

@@ -45,5 +45,18 @@ TEST(ColumnLayout, HowEachColumnLoadsFollowsItsDefinition) {
   }
 }
 
+TEST(ColumnLayout, LoadingShowsAHostTextAsTheColumnsConversionDoes) {
+  const ColumnLayout layout(testing::TableColumns());
+  const char16_t* texts[] = {u"", u"TRUE", u"false", u"255", u"0x10", u"text"};
+  for (int32_t column = 0; column < layout.count(); ++column) {
+    if (layout.load(column).load == Load::Skip) continue;
+    for (const char16_t* text : texts) {
+      std::u16string converted;
+      EXPECT_EQ(layout.loadText(column, text, converted), layout.hostToDisplay(column, text))
+          << "column " << column << ": " << testing::Narrow(text);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dk::gridedit

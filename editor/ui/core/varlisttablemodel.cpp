@@ -487,7 +487,8 @@ void VarListTableModel::sort(int32_t column, int32_t order) {
   if (column < 0 || column >= columnCount()) return;
   const PropertyInfo& info = propertyOf(column);
   m_sorter.start(rowCount(), RowSorter::sortsByNumber(info), info.isHex());
-  forEachInColumn(column, [this](int32_t row, const CellValue& value) { m_sorter.add(row, value); });
+  forEachInColumn(column,
+                  [this](int32_t row, const CellValue& value) { m_sorter.add(row, value); });
   doAction(std::make_unique<SortAction>(this, m_sorter.order(order == 0)));
 }
 

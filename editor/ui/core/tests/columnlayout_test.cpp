@@ -7,34 +7,34 @@
 namespace dk::gridedit {
 namespace {
 
-using testing::Column;
 using Load = ColumnLayout::Load;
 
 TEST(ColumnLayout, HowEachColumnLoadsFollowsItsDefinition) {
-  const ColumnLayout layout(testing::TableColumns());
-  ASSERT_EQ(layout.count(), testing::kColumns);
-  EXPECT_EQ(layout.pathColumn(), testing::kPath);
-  EXPECT_EQ(layout.nameColumn(), testing::kName);
+  using enum gridedit::testing::Column;
+  const ColumnLayout layout(gridedit::testing::TableColumns());
+  ASSERT_EQ(layout.count(), kColumns);
+  EXPECT_EQ(layout.pathColumn(), kPath);
+  EXPECT_EQ(layout.nameColumn(), kName);
   const struct {
-    Column column;
+    gridedit::testing::Column column;
     Load load;
     bool neverDisabled, plainText, booleanText;
   } cases[] = {
       // Shown from the variable itself, not from its properties.
-      {testing::kPath, Load::Skip, false, true, false},
-      {testing::kName, Load::Skip, true, true, false},
+      {kPath, Load::Skip, false, true, false},
+      {kName, Load::Skip, true, true, false},
       // Nothing follows from these: into the cell in place.
-      {testing::kUnits, Load::InPlace, true, true, false},
-      {testing::kCount, Load::InPlace, true, true, false},
-      {testing::kSize, Load::InPlace, false, true, false},
-      {testing::kLogging, Load::InPlace, true, false, true},
-      {testing::kSecret, Load::InPlace, true, true, false},
+      {kUnits, Load::InPlace, true, true, false},
+      {kCount, Load::InPlace, true, true, false},
+      {kSize, Load::InPlace, false, true, false},
+      {kLogging, Load::InPlace, true, false, true},
+      {kSecret, Load::InPlace, true, true, false},
       // Its dependents follow it.
-      {testing::kEnabled, Load::Followed, true, false, true},
+      {kEnabled, Load::Followed, true, false, true},
       // A group's cell is its members' summary; a member's change updates it.
-      {testing::kBuffer, Load::Skip, false, true, false},
-      {testing::kUseBuffer, Load::Followed, false, false, true},
-      {testing::kPoints, Load::Followed, false, false, false},
+      {kBuffer, Load::Skip, false, true, false},
+      {kUseBuffer, Load::Followed, false, false, true},
+      {kPoints, Load::Followed, false, false, false},
   };
   for (const auto& c : cases) {
     const ColumnLayout::ColumnLoad& plan = layout.load(c.column);
@@ -46,14 +46,14 @@ TEST(ColumnLayout, HowEachColumnLoadsFollowsItsDefinition) {
 }
 
 TEST(ColumnLayout, LoadingShowsAHostTextAsTheColumnsConversionDoes) {
-  const ColumnLayout layout(testing::TableColumns());
+  const ColumnLayout layout(gridedit::testing::TableColumns());
   const char16_t* texts[] = {u"", u"TRUE", u"false", u"255", u"0x10", u"text"};
   for (int32_t column = 0; column < layout.count(); ++column) {
     if (layout.load(column).load == Load::Skip) continue;
     for (const char16_t* text : texts) {
       std::u16string converted;
       EXPECT_EQ(layout.loadText(column, text, converted), layout.hostToDisplay(column, text))
-          << "column " << column << ": " << testing::Narrow(text);
+          << "column " << column << ": " << gridedit::testing::Narrow(text);
     }
   }
 }

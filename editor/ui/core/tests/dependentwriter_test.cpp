@@ -16,7 +16,7 @@ constexpr const char* kRules =
 enum : int32_t { kSource = 2, kShown, kHidden };
 
 // One row: its cells, the host's texts by property name, and what the write did.
-class Row : public DependentCells, public PropertyRow {
+class SourceRow : public DependentCells, public PropertyRow {
  public:
   std::map<int32_t, CellValue> cells;
   std::map<std::u16string, std::u16string> host;
@@ -47,7 +47,7 @@ class Row : public DependentCells, public PropertyRow {
 
 class DependentWriterTest : public ::testing::Test {
  protected:
-  testing::FileColumns file{testing::ColumnFile(
+  gridedit::testing::FileColumns file{gridedit::testing::ColumnFile(
       {{"Source", "<DefaultValue/>"},
        {"Shown", kRules},
        {"Hidden", (std::string(kRules) + "<Hidden>true</Hidden>").c_str()}})};
@@ -82,7 +82,7 @@ TEST_F(DependentWriterTest, EachDependentShowsTheHostOrItsDefaultOrKeepsItsValue
        CellValue(u"h1"), CellValue(u"vx"), 1},
   };
   for (const auto& c : cases) {
-    Row row;
+    SourceRow row;
     row.cells = {{kSource, CellValue(c.before)}, {kShown, c.shown}, {kHidden, c.hidden}};
     row.host = c.host;
     EXPECT_TRUE(writer.write({0, kSource}, CellValue(c.after), row, row)) << c.what;
@@ -94,7 +94,7 @@ TEST_F(DependentWriterTest, EachDependentShowsTheHostOrItsDefaultOrKeepsItsValue
 }
 
 TEST_F(DependentWriterTest, DependentsFollowARefusedStoreAndTheWriteFails) {
-  Row row;
+  SourceRow row;
   row.cells = {{kSource, CellValue(u"x")}};
   row.storeAccepted = false;
   EXPECT_FALSE(writer.write({0, kSource}, CellValue(u"on"), row, row));

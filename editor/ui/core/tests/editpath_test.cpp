@@ -13,7 +13,8 @@ constexpr const char* kAny = "<DefaultValue/>";
 
 class EditPathTest : public ::testing::Test {
  protected:
-  testing::FileColumns file{testing::ColumnFile({{"A", kAny}, {"B", kAny}, {"\xc3\x84x", kAny}})};
+  gridedit::testing::FileColumns file{
+      gridedit::testing::ColumnFile({{"A", kAny}, {"B", kAny}, {"\xc3\x84x", kAny}})};
   ColumnLayout layout{file.columns};
   EditPath path{layout};
 };

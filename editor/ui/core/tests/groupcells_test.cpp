@@ -27,7 +27,7 @@ std::string NestedGroups() {
 
 enum : int32_t { kOuter = 2, kInner, kX, kY, kZ };
 
-class Row : public PropertyRow {
+class MemberCells : public PropertyRow {
  public:
   std::map<int32_t, CellValue> cells;
   CellValue propertyValue(int32_t column) const override {
@@ -48,7 +48,7 @@ class Shown : public ModelView {
 
 class GroupCellsTest : public ::testing::Test {
  protected:
-  testing::FileColumns file{NestedGroups()};
+  gridedit::testing::FileColumns file{NestedGroups()};
   ColumnLayout layout{file.columns};
 };
 
@@ -75,7 +75,7 @@ TEST_F(GroupCellsTest, ASummaryListsTheShownMembersThatHoldAValue) {
        kOuter, CellValue(u"(, z)")},
   };
   for (const auto& c : cases) {
-    Row row;
+    MemberCells row;
     row.cells = c.cells;
     EXPECT_EQ(GroupSummary(layout, row, c.group), c.summary) << c.what;
   }

@@ -89,11 +89,12 @@ TEST(RowSorter, KeysFromTextsAndFromOtherCells) {
 }
 
 TEST(RowSorter, NumericAndHexadecimalColumnsSortByNumber) {
-  const PropertyManager& columns = testing::TableColumns();
-  EXPECT_FALSE(RowSorter::sortsByNumber(columns.property(testing::kUnits)));
-  EXPECT_FALSE(RowSorter::sortsByNumber(columns.property(testing::kEnabled)));
-  EXPECT_TRUE(RowSorter::sortsByNumber(columns.property(testing::kCount)));
-  EXPECT_TRUE(RowSorter::sortsByNumber(columns.property(testing::kPoints)));
+  using enum gridedit::testing::Column;
+  const PropertyManager& columns = gridedit::testing::TableColumns();
+  EXPECT_FALSE(RowSorter::sortsByNumber(columns.property(kUnits)));
+  EXPECT_FALSE(RowSorter::sortsByNumber(columns.property(kEnabled)));
+  EXPECT_TRUE(RowSorter::sortsByNumber(columns.property(kCount)));
+  EXPECT_TRUE(RowSorter::sortsByNumber(columns.property(kPoints)));
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ class UndoHistoryTest : public ::testing::Test {
     return std::make_unique<ScriptedAction>(log, name, outcome);
   }
 
-  testing::RecordingUi ui;
+  gridedit::testing::RecordingUi ui;
   Log log;
   LogListener listener{log};
   SimpleItemModel table{1, CellValue(), CellValue()};

@@ -1,5 +1,4 @@
-// Conversions between a column's cell texts and the host's texts: Boolean and hexadecimal
-// columns show their own forms.
+// Conversions between a column's cell texts and the host's: Boolean and hex columns differ.
 #include "celltext.h"
 
 #include <utility>

@@ -1,5 +1,4 @@
-// A column's cell texts and the host's property texts: the conversions between them, and
-// text equality in place.
+// A column's cell texts beside the host's property texts: conversions and equality.
 #pragma once
 
 #include <string>

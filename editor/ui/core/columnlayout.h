@@ -1,5 +1,4 @@
-// The table's columns as the column file defines them: each column's definition, how a host
-// text loads into it, its header text, and where the path and the name are.
+// The table's columns as the column file defines them, with how a host text loads into each.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +10,8 @@
 
 namespace dk::gridedit {
 
+// Each column's definition, how a host text loads into it, its header text, and where the
+// path and the name are.
 class ColumnLayout {
  public:
   // How loading a host text into a column goes: not at all (the path, the name and group

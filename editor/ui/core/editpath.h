@@ -1,5 +1,4 @@
-// The columns whose update is under way in an edit of the table, outermost first, and the
-// dependency cycles that lead back to them.
+// The columns whose update is under way in an edit, and the dependency cycles back to them.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +9,9 @@ namespace dk::gridedit {
 
 class ColumnLayout;
 
-// A cell's update covers the cell with its dependents and group cell. A rule that leads back
-// to a column whose update is under way in the same row closes a cycle; it is reported once
-// per column.
+// The columns are listed outermost first. A cell's update covers the cell with its dependents
+// and group cell. A rule that leads back to a column whose update is under way in the same row
+// closes a cycle; it is reported once per column.
 class EditPath {
  public:
   explicit EditPath(const ColumnLayout& columns);

@@ -1,5 +1,4 @@
-// Group cells: a group column's cell sums up its members' cells, and is kept up to date only
-// while the view shows the group or one of its ancestors.
+// Group cells: a group column's cell sums up the cells of its members.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,4 @@
-// What the variable table asks of its surroundings: the host adapter for the variable behind a
-// row, and the view that shows the table.
+// What the variable table asks of the host adapter and of the view that shows it.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +10,7 @@ namespace dk::gridedit {
 
 class VarListTableModel;
 
+// The host adapter, for the variable behind a row.
 class ModelHost {
  public:
   virtual ~ModelHost() = default;
@@ -44,6 +44,7 @@ class QuietModelHost : public ModelHost {
   void clearPendingRename(const VariableInterface&) override {}
 };
 
+// The view that shows the table.
 class ModelView {
  public:
   virtual ~ModelView() = default;

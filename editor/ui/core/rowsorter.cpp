@@ -1,5 +1,4 @@
-// Sorting a column's rows: number keys by a radix sort of their bits, text keys by a stable
-// comparison sort.
+// Sorting a column's rows: numbers by a radix sort of their bits, texts by a stable sort.
 #include "rowsorter.h"
 
 #include <algorithm>

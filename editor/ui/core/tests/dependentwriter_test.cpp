@@ -3,16 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string_view>
 
 #include "tablefixture.h"
 
 namespace dk::gridedit {
 namespace {
 
-// Column 2 is the source; Shown (3) and Hidden (4) depend on it alike.
-constexpr const char* kRules =
+// Column 2 is the source; Shown (3) and Hidden (4) depend on it alike: their rules are the
+// same, the hidden one's with its Hidden element before them.
+constexpr char kHiddenElement[] = "<Hidden>true</Hidden>";
+constexpr char kHiddenRules[] =
+    "<Hidden>true</Hidden>"
     R"(<DefaultValue Source="on">von</DefaultValue>)"
     R"(<DefaultValue Source="off">[disabled]</DefaultValue><DefaultValue>vx</DefaultValue>)";
+static_assert(std::string_view(kHiddenRules).starts_with(kHiddenElement));
+constexpr const char* kRules = kHiddenRules + sizeof kHiddenElement - 1;
 enum : int32_t { kSource = 2, kShown, kHidden };
 
 // One row: its cells, the host's texts by property name, and what the write did.
@@ -48,9 +54,7 @@ class SourceRow : public DependentCells, public PropertyRow {
 class DependentWriterTest : public ::testing::Test {
  protected:
   gridedit::testing::FileColumns file{gridedit::testing::ColumnFile(
-      {{"Source", "<DefaultValue/>"},
-       {"Shown", kRules},
-       {"Hidden", (std::string(kRules) + "<Hidden>true</Hidden>").c_str()}})};
+      {{"Source", "<DefaultValue/>"}, {"Shown", kRules}, {"Hidden", kHiddenRules}})};
   ColumnLayout layout{file.columns};
   DependentWriter writer{layout};
 };

@@ -125,6 +125,7 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   }
 
  private:
+  // The model as its dependent writes see it.
   class DependentLink;
 
   // The edit-role setData, taking over the value.
@@ -136,16 +137,13 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   bool storeValue(const ModelIndex& index, CellValue&& value);
   // A host text as the column's cell value.
   CellValue displayValue(int32_t column, const std::u16string& text) const;
-  bool hostWrite(const ModelIndex& index, const CellValue& value);
   void updateGroupCell(int32_t row, int32_t column);
   bool setCell(int32_t row, int32_t column, CellValue&& value);
   // setCell of a cell that follows from another (a dependent, a group cell); a column whose
   // update is already under way in the row is not entered again.
   bool setFollowingCell(int32_t row, int32_t column, CellValue&& value);
   void rebuildIndex(bool clearHistoryToo);
-  bool isValidRow(int32_t row) const {
-    return m_vars.isValidRow(row);
-  }
+  bool isValidRow(int32_t row) const { return m_vars.isValidRow(row); }
   // renameVariable, setVariablePath and loadValues of a variable whose row is likely hint.
   void renameVariableAt(const VariableInterface& variable, int32_t hint,
                         const std::u16string& name);

@@ -6,28 +6,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "numbertext.h"
-
 namespace dk::gridedit {
 
 namespace {
-
-// A numeric sort key: numbers as they are, texts read as numbers (0 when they do not read).
-double NumberKey(const CellValue& value, bool hex) {
-  double d = 0;
-  const std::u16string* text = value.textIfText();
-  if (!text) {
-    ReadDouble(value.toText(), d);
-    return d;
-  }
-  if (hex) {
-    int64_t v = 0;
-    ReadInteger(*text, 16, v);
-    return double(v);
-  }
-  ReadDouble(*text, d);
-  return d;
-}
 
 // A number as an unsigned number of the same order (-0 as 0): negatives, larger magnitudes
 // lower, below the positives; descending is the reverse of that.
@@ -55,15 +36,6 @@ void RowSorter::start(int32_t rows, bool byNumber, bool hex) {
     m_keyOfRow.resize(n);
   } else {
     m_textKeys.resize(n);
-  }
-}
-
-void RowSorter::add(int32_t row, const CellValue& value) {
-  const auto at = static_cast<std::size_t>(row);
-  if (m_byNumber) {
-    m_keyOfRow[at] = NumberKey(value, m_hex);
-  } else {
-    m_textKeys[at] = {value.toText(), row};
   }
 }
 

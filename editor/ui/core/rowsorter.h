@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cellvalue.h"
+#include "numbertext.h"
 #include "propertymanager.h"
 
 namespace dk::gridedit {
@@ -24,7 +25,14 @@ class RowSorter {
   // Readies the keys of rows 0..rows-1, by number or by text.
   void start(int32_t rows, bool byNumber, bool hex);
   // The row's key from its cell; every row gets one, in any order.
-  void add(int32_t row, const CellValue& value);
+  void add(int32_t row, const CellValue& value) {
+    const auto at = static_cast<std::size_t>(row);
+    if (m_byNumber) {
+      m_keyOfRow[at] = numberKey(value, m_hex);
+    } else {
+      m_textKeys[at] = {value.toText(), row};
+    }
+  }
   // The sorted order: order[i] is the row that goes to place i.
   std::vector<int32_t> order(bool ascending);
 
@@ -33,6 +41,23 @@ class RowSorter {
     uint64_t bits;
     int32_t row;
   };
+  // A number key: numbers as they are, texts read as numbers (0 when they do not read).
+  // Inline: it is taken for every row of a sort.
+  static double numberKey(const CellValue& value, bool hex) {
+    double d = 0;
+    const std::u16string* text = value.textIfText();
+    if (!text) {
+      ReadDouble(value.toText(), d);
+      return d;
+    }
+    if (hex) {
+      int64_t v = 0;
+      ReadInteger(*text, 16, v);
+      return double(v);
+    }
+    ReadDouble(*text, d);
+    return d;
+  }
   std::vector<int32_t> numberOrder(bool ascending);
   std::vector<int32_t> textOrder(bool ascending);
   // Orders m_from by bits, entries of equal bits in their order.

@@ -1,27 +1,17 @@
+// The variable table: rows of variables, the edit of a cell from the host write to its commit.
 #include "varlisttablemodel.h"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
-#include <cstring>
-#include <string_view>
 
+#include "celltext.h"
 #include "deferredevents.h"
-#include "numbertext.h"
+#include "groupcells.h"
 #include "uiplatform.h"
 #include "undoactions.h"
 
 namespace dk::gridedit {
 
 namespace {
-
-uintptr_t HandleOf(const VariableInterface& variable) { return variable.m_variable; }
-
-// Equality of two texts, lengths first (the general comparison orders them before it tells
-// equality).
-bool SameChars(const std::u16string& a, const std::u16string& b) {
-  return std::u16string_view(a) == std::u16string_view(b);
-}
 
 const std::u16string& EmptyText() {
   static const std::u16string empty;
@@ -30,222 +20,62 @@ const std::u16string& EmptyText() {
 
 bool NameEndsWithColon(const std::u16string& name) { return !name.empty() && name.back() == u':'; }
 
-bool IsNumericKind(EditorKind kind) {
-  return kind == EditorKind::Integer || kind == EditorKind::PositiveInteger ||
-         kind == EditorKind::Float;
-}
+// Sets a flag while it lives; the flag gets its old value back after.
+class RaisedFlag {
+ public:
+  explicit RaisedFlag(bool& flag) : m_flag(flag), m_old(flag) { flag = true; }
+  ~RaisedFlag() { m_flag = m_old; }
+  RaisedFlag(const RaisedFlag&) = delete;
+  RaisedFlag& operator=(const RaisedFlag&) = delete;
 
-// Whether two default values (null for none, which reads as an empty text) have the same text;
-// texts are compared in place.
-bool SameText(const CellValue* a, const CellValue* b) {
-  if (a == b) return true;
-  const std::u16string* aText = a ? a->textIfText() : nullptr;
-  const std::u16string* bText = b ? b->textIfText() : nullptr;
-  if (aText && bText) return SameChars(*aText, *bText);
-  return (a ? a->toText() : std::u16string()) == (b ? b->toText() : std::u16string());
-}
-
-// A Boolean column's cell text for a host text.
-const std::u16string& BooleanText(const PropertyInfo& info, const std::u16string& text) {
-  return IsTrueText(text) ? info.trueText() : info.falseText();
-}
-
-// A numeric sort key: numbers as they are, texts read as numbers (0 when they do not read).
-double NumberKey(const CellValue& value, bool hex) {
-  double d = 0;
-  const std::u16string* text = value.textIfText();
-  if (!text) {
-    ReadDouble(value.toText(), d);
-    return d;
-  }
-  if (hex) {
-    int64_t v = 0;
-    ReadInteger(*text, 16, v);
-    return double(v);
-  }
-  ReadDouble(*text, d);
-  return d;
-}
-
-// A number as an unsigned number of the same order (-0 as 0): negatives, larger magnitudes
-// lower, below the positives; descending is the reverse of that.
-uint64_t OrderedBits(double number, bool ascending) {
-  const double key = number == 0 ? 0.0 : number;
-  uint64_t bits;
-  std::memcpy(&bits, &key, sizeof bits);
-  bits = (bits >> 63) ? ~bits : bits | (uint64_t(1) << 63);
-  return ascending ? bits : ~bits;
-}
+ private:
+  bool& m_flag;
+  bool m_old;
+};
 
 }  // namespace
 
-// What sorting a number column works in, kept from one sort to the next: the sorts of a large
-// table write to memory they touched before rather than to fresh pages.
-struct NumberSortScratch {
-  struct Entry {
-    uint64_t bits;
-    int32_t row;
-  };
-  std::vector<double> keyOfRow;
-  std::vector<Entry> from, to;
-
-  // Orders from by bits, entries of equal bits in their order: a radix sort with one pass per
-  // byte in which the keys differ, no comparisons.
-  void sortFrom() {
-    constexpr int kDigits = sizeof(uint64_t);
-    const std::size_t n = from.size();
-    if (n == 0) return;
-    to.resize(n);
-    std::array<std::array<uint32_t, 256>, kDigits> counts{};
-    for (const Entry& entry : from) {
-      for (int d = 0; d < kDigits; ++d) ++counts[std::size_t(d)][(entry.bits >> (8 * d)) & 0xff];
-    }
-    for (int d = 0; d < kDigits; ++d) {
-      auto& count = counts[std::size_t(d)];
-      // A digit that every key shares changes nothing.
-      if (count[(from[0].bits >> (8 * d)) & 0xff] == n) continue;
-      uint32_t offset = 0;
-      for (uint32_t& c : count) {
-        const uint32_t keysOfDigit = c;
-        c = offset;
-        offset += keysOfDigit;
-      }
-      for (const Entry& entry : from) to[count[(entry.bits >> (8 * d)) & 0xff]++] = entry;
-      from.swap(to);
-    }
+// The table as a dependent write reads and changes it.
+class VarListTableModel::DependentLink final : public DependentCells {
+ public:
+  explicit DependentLink(VarListTableModel& model) : m_model(model) {}
+  bool isNull(int32_t row, int32_t column) const override {
+    return m_model.cell(row, column).isNull();
   }
+  bool storeValue(const ModelIndex& index, CellValue&& value) override {
+    return m_model.storeValue(index, std::move(value));
+  }
+  bool setFollowingCell(int32_t row, int32_t column, CellValue&& value) override {
+    return m_model.setFollowingCell(row, column, std::move(value));
+  }
+  std::u16string hostText(int32_t row, const std::u16string& name) override {
+    if (!m_model.isValidRow(row)) return {};
+    return m_model.m_host.readProperty(m_model.m_vars.at(row), name);
+  }
+
+ private:
+  VarListTableModel& m_model;
 };
-
-// ---- HandleRowIndex
-
-std::size_t HandleRowIndex::firstSlot(uintptr_t handle) const {
-  // Fibonacci hashing: the product's top bits spread handles that differ in any bit.
-  return static_cast<std::size_t>((uint64_t(handle) * 0x9E3779B97F4A7C15ull) >> m_shift);
-}
-
-int32_t HandleRowIndex::find(uintptr_t handle) const {
-  if (m_slots.empty()) return -1;
-  const std::size_t mask = m_slots.size() - 1;
-  for (std::size_t at = firstSlot(handle);; at = (at + 1) & mask) {
-    const Slot& slot = m_slots[at];
-    if (slot.row < 0) return -1;
-    if (slot.handle == handle) return slot.row;
-  }
-}
-
-void HandleRowIndex::set(uintptr_t handle, int32_t row) {
-  if (2 * (m_count + 1) > m_slots.size()) grow(std::max<std::size_t>(16, 2 * m_slots.size()));
-  const std::size_t mask = m_slots.size() - 1;
-  for (std::size_t at = firstSlot(handle);; at = (at + 1) & mask) {
-    Slot& slot = m_slots[at];
-    if (slot.row < 0) {
-      slot.handle = handle;
-      ++m_count;
-    } else if (slot.handle != handle) {
-      continue;
-    }
-    slot.row = row;
-    return;
-  }
-}
-
-void HandleRowIndex::clear() {
-  std::fill(m_slots.begin(), m_slots.end(), Slot{});
-  m_count = 0;
-}
-
-void HandleRowIndex::reserve(std::size_t count) {
-  std::size_t slots = 16;
-  while (slots < 2 * count) slots *= 2;
-  if (slots > m_slots.size()) grow(slots);
-}
-
-void HandleRowIndex::grow(std::size_t slots) {
-  std::vector<Slot> old(slots);
-  old.swap(m_slots);
-  m_shift = 64;
-  for (std::size_t n = slots; n > 1; n /= 2) --m_shift;
-  m_count = 0;
-  for (const Slot& slot : old) {
-    if (slot.row >= 0) set(slot.handle, slot.row);
-  }
-}
-
-// ---- VariableInfo
-
-VariableInfo::VariableInfo(int32_t row, const VarListTableModel* model)
-    : m_row(row), m_model(model) {
-  UiCheck(model != nullptr, "model");
-}
-
-CellValue VariableInfo::propertyValue(int32_t column) const {
-  return m_model ? m_model->cellValue(m_row, column) : CellValue();
-}
-
-std::u16string VariableInfo::propertyString(int32_t column) const {
-  return propertyValue(column).toText();
-}
-
-bool VariableInfo::propertyTextIs(int32_t column, const std::u16string& text) const {
-  // Cells are compared where they lie: an empty cell (and a place outside the table) reads
-  // as the empty text, a number by its text form.
-  const CellValue* value = m_model ? m_model->valueAt(m_row, column) : nullptr;
-  if (!value || value->isNull()) return text.empty();
-  if (const std::u16string* own = value->textIfText()) return SameChars(*own, text);
-  return value->toText() == text;
-}
-
-bool VariableInfo::isNull(int32_t column) const { return propertyValue(column).isNull(); }
-
-// ---- VarListTableModel
 
 VarListTableModel::VarListTableModel(const PropertyManager& properties, ModelHost& host,
                                      ModelView* view)
     : SimpleItemModel(static_cast<int32_t>(properties.properties().size()), CellValue(),
                       CellValue(int64_t(0))),
-      m_properties(properties),
+      m_layout(properties),
       m_host(host),
       m_view(view),
       m_nonNullCounts(properties.properties().size(), 0),
-      m_updatingRow(properties.properties().size(), -1),
-      m_cycleReported(properties.properties().size(), false),
       m_self(std::make_shared<VarListTableModel*>(this)) {
   for (int32_t column = 0; column < columnCount(); ++column) {
     std::u16string text = headerText(column);
     if (!propertyOf(column).childIds().empty()) text += u"\n...";
     setHeaderData(column, Orientation::Horizontal, CellValue(std::move(text)), kEditRole);
   }
-  for (int32_t column = 0; column < columnCount(); ++column) {
-    m_columnInfo.push_back(&m_properties.property(column));
-  }
-  m_pathColumn = properties.indexOf(u"Path");
-  m_nameColumn = properties.indexOf(u"Name");
-  for (int32_t column = 0; column < columnCount(); ++column) {
-    const PropertyInfo& info = propertyOf(column);
-    ColumnLoad plan;
-    if (column != m_pathColumn && column != m_nameColumn && info.childIds().empty()) {
-      plan.load = info.dependents().empty() && info.parentId().empty() ? Load::InPlace
-                                                                        : Load::Followed;
-    }
-    // A column whose first default rule holds always and gives a value is never disabled.
-    const DependancyMap& defaults = info.defaults();
-    plan.neverDisabled = defaults.ruleCount() > 0 && defaults.conditionNames(0).empty() &&
-                         !defaults.ruleValue(0).isNull();
-    plan.booleanText = info.editorKind() == EditorKind::Boolean;
-    plan.plainText = !plan.booleanText && !info.isHex();
-    m_columnLoad.push_back(plan);
-  }
 }
 
 VarListTableModel::~VarListTableModel() {
   clearHistory();
   DeferredActionEventDispatcher::dropEventsOf(this);
-}
-
-std::u16string VarListTableModel::headerText(int32_t column) const {
-  const PropertyInfo& info = propertyOf(column);
-  if (info.parentId().empty() || info.parentIndex() == column) return info.displayName();
-  return headerText(info.parentIndex()) + u":\n" + info.displayName();
 }
 
 // ---- rows and variables
@@ -258,9 +88,7 @@ int32_t VarListTableModel::addVariable(const VariableInterface& variable,
   m_noDefer = true;
   appendRow();
   const int32_t row = rowCount() - 1;
-  m_vars.resize(static_cast<std::size_t>(row), VariableInterface{});
-  m_vars.push_back(variable);
-  m_rowIndex.set(HandleOf(variable), row);
+  m_vars.add(row, variable);
   renameVariableAt(variable, row, name);
   setVariablePathAt(variable, row, path);
   loadValuesAt(variable, row, values);
@@ -269,23 +97,16 @@ int32_t VarListTableModel::addVariable(const VariableInterface& variable,
 }
 
 bool VarListTableModel::containsVariable(const VariableInterface& variable) const {
-  return m_rowIndex.find(HandleOf(variable)) >= 0;
+  return m_vars.rowOf(variable) >= 0;
 }
 
 int32_t VarListTableModel::rowOf(const VariableInterface& variable) const {
-  return m_rowIndex.find(HandleOf(variable));
-}
-
-int32_t VarListTableModel::rowOf(const VariableInterface& variable, int32_t hint) const {
-  if (isValidRow(hint) && HandleOf(m_vars[static_cast<std::size_t>(hint)]) == HandleOf(variable)) {
-    return hint;
-  }
-  return rowOf(variable);
+  return m_vars.rowOf(variable);
 }
 
 VariableInterface VarListTableModel::variableAt(int32_t row) const {
   if (!UiCheck(isValidRow(row), "IsValidRow(m_vars, row)")) return {};
-  return m_vars[static_cast<std::size_t>(row)];
+  return m_vars.at(row);
 }
 
 void VarListTableModel::renameVariable(const VariableInterface& variable,
@@ -295,15 +116,15 @@ void VarListTableModel::renameVariable(const VariableInterface& variable,
 
 void VarListTableModel::renameVariableAt(const VariableInterface& variable, int32_t hint,
                                          const std::u16string& name) {
-  const int32_t row = rowOf(variable, hint);
+  const int32_t row = m_vars.rowOf(variable, hint);
   if (!UiCheck(row >= 0, "m_rowIndex.contains(variable)")) return;
   setHeaderData(row, Orientation::Vertical, CellValue(name), kEditRole);
   // Showing the host's name is no rename: nothing is staged for the host (writing the name
   // would stage a rename, which would then have to be dropped again).
-  const bool wasRemoving = m_removing;
-  m_removing = true;
-  setCell(row, m_nameColumn, CellValue(name));
-  m_removing = wasRemoving;
+  {
+    const RaisedFlag writesOff(m_removing);
+    setCell(row, nameColumn(), CellValue(name));
+  }
   clearHistory();
   m_host.clearPendingRename(variable);
 }
@@ -315,9 +136,9 @@ void VarListTableModel::setVariablePath(const VariableInterface& variable,
 
 void VarListTableModel::setVariablePathAt(const VariableInterface& variable, int32_t hint,
                                           const std::u16string& path) {
-  const int32_t row = rowOf(variable, hint);
+  const int32_t row = m_vars.rowOf(variable, hint);
   if (!UiCheck(row >= 0, "m_rowIndex.contains(variable)")) return;
-  setCell(row, m_pathColumn, CellValue(path));
+  setCell(row, pathColumn(), CellValue(path));
   clearHistory();
 }
 
@@ -331,62 +152,58 @@ void VarListTableModel::loadValuesAt(const VariableInterface& variable, int32_t 
   if (m_committing) return;
   // As for removals: deferred edits first, while they can still write.
   DeferredActionEventDispatcher::flush();
-  const int32_t row = rowOf(variable, hint);
+  const int32_t row = m_vars.rowOf(variable, hint);
   if (!UiCheck(row >= 0, "m_rowIndex.contains(variable)")) return;
-  const bool wasRemoving = m_removing;
-  m_removing = true;
-  const VariableInfo rowInfo(row, this);
-  std::u16string converted;
-  // The row's cells, found again after every edit, which may carry out deferred work that
-  // moves rows.
-  CellValue* cells = nullptr;
-  for (int32_t column = 0; column < columnCount(); ++column) {
-    const auto at = static_cast<std::size_t>(column);
-    const ColumnLoad plan = m_columnLoad[at];
-    if (plan.load == Load::Skip) continue;
-    if (!plan.neverDisabled && propertyOf(column).isDisabled(rowInfo)) continue;
-    const std::u16string& hostText = at < values.size() ? values[at] : EmptyText();
-    const std::u16string& text = plan.plainText     ? hostText
-                                 : plan.booleanText ? BooleanText(propertyOf(column), hostText)
-                                                    : convertedText(column, hostText, converted);
-    if (plan.load == Load::Followed) {
-      setEditValue(index(row, column), CellValue(text));
-      cells = nullptr;
-      continue;
+  {
+    const RaisedFlag writesOff(m_removing);
+    const VariableInfo rowInfo(row, this);
+    std::u16string converted;
+    // The row's cells, found again after every edit, which may carry out deferred work that
+    // moves rows.
+    CellValue* cells = nullptr;
+    for (int32_t column = 0; column < columnCount(); ++column) {
+      const auto at = static_cast<std::size_t>(column);
+      const ColumnLayout::ColumnLoad& plan = m_layout.load(column);
+      if (plan.load == ColumnLayout::Load::Skip) continue;
+      if (!plan.neverDisabled && propertyOf(column).isDisabled(rowInfo)) continue;
+      const std::u16string& text =
+          m_layout.loadText(column, at < values.size() ? values[at] : EmptyText(), converted);
+      if (plan.load == ColumnLayout::Load::Followed) {
+        setEditValue(index(row, column), CellValue(text));
+        cells = nullptr;
+        continue;
+      }
+      // Nothing follows from such a cell and nothing is written while loading: the text goes
+      // into the cell in place.
+      if (!cells) cells = rowCells(row);
+      CellValue& now = cells[at];
+      const std::u16string* nowText = now.textIfText();
+      if (nowText && SameChars(*nowText, text)) continue;
+      if (now.isNull()) ++m_nonNullCounts[at];
+      now.setText(text);
+      notifyDataChanged(row, column, row, column);
     }
-    // Nothing follows from such a cell and nothing is written while loading: the text goes
-    // into the cell in place.
-    if (!cells) cells = rowCells(row);
-    CellValue& now = cells[at];
-    const std::u16string* nowText = now.textIfText();
-    if (nowText && SameChars(*nowText, text)) continue;
-    if (now.isNull()) ++m_nonNullCounts[at];
-    now.setText(text);
-    notifyDataChanged(row, column, row, column);
   }
-  m_removing = wasRemoving;
   clearHistory();
 }
 
 void VarListTableModel::reloadRow(int32_t row) {
   if (!isValidRow(row)) return;
-  const VariableInterface variable = m_vars[static_cast<std::size_t>(row)];
+  const VariableInterface variable = m_vars.at(row);
   std::vector<std::u16string> values;
   values.reserve(static_cast<std::size_t>(columnCount()));
   for (int32_t column = 0; column < columnCount(); ++column) {
     const std::u16string& name = propertyOf(column).name();
-    values.push_back(column == m_pathColumn || name.empty() ? std::u16string()
+    values.push_back(column == pathColumn() || name.empty() ? std::u16string()
                                                             : m_host.readProperty(variable, name));
   }
-  const bool wasRemoving = m_removing;
-  m_removing = true;
+  const RaisedFlag writesOff(m_removing);
   for (int32_t column = 0; column < columnCount(); ++column) {
-    if (column == m_pathColumn || column == m_nameColumn) continue;
+    if (column == pathColumn() || column == nameColumn()) continue;
     const PropertyInfo& info = propertyOf(column);
     if (!info.childIds().empty() || info.isDisabled(VariableInfo(row, this))) continue;
     setCell(row, column, displayValue(column, values[static_cast<std::size_t>(column)]));
   }
-  m_removing = wasRemoving;
 }
 
 void VarListTableModel::removeVariable(const VariableInterface& variable) {
@@ -399,28 +216,28 @@ void VarListTableModel::removeVariableRows(const std::vector<int32_t>& rows) {
   // Edits deferred earlier reach the host first: once the rows are being removed, writes and
   // commits are off.
   DeferredActionEventDispatcher::flush();
-  const bool wasRemoving = m_removing;
-  m_removing = true;
-  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-    const int32_t row = *it;
-    if (!UiCheck(row >= 0 && row < rowCount(), "removeRow(row)")) continue;
-    // The cells are emptied where they lie, which keeps the columns' counts of filled cells
-    // right: no dependent or group cell follows from a row that goes, and nothing of its
-    // variable is read from the host.
-    for (int32_t column = 0; column < columnCount(); ++column) {
-      storeValue(index(row, column), CellValue());
+  {
+    const RaisedFlag writesOff(m_removing);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+      const int32_t row = *it;
+      if (!UiCheck(row >= 0 && row < rowCount(), "removeRow(row)")) continue;
+      // The cells are emptied where they lie, which keeps the columns' counts of filled cells
+      // right: no dependent or group cell follows from a row that goes, and nothing of its
+      // variable is read from the host.
+      for (int32_t column = 0; column < columnCount(); ++column) {
+        storeValue(index(row, column), CellValue());
+      }
+      UiCheck(removeRow(row), "removeRow(row)");
+      m_vars.erase(row);
     }
-    UiCheck(removeRow(row), "removeRow(row)");
-    if (isValidRow(row)) m_vars.erase(m_vars.begin() + row);
   }
-  m_removing = wasRemoving;
   rebuildIndex(true);
   // Row headers keep their places: give the rows that moved up their own names again.
   int32_t first = *std::min_element(rows.begin(), rows.end());
   if (first < 0) first = 0;
   for (int32_t row = first; row < rowCount(); ++row) {
     setHeaderData(row, Orientation::Vertical,
-                  m_nameColumn >= 0 ? cellValue(row, m_nameColumn) : CellValue(), kEditRole);
+                  nameColumn() >= 0 ? cellValue(row, nameColumn()) : CellValue(), kEditRole);
   }
 }
 
@@ -435,7 +252,7 @@ void VarListTableModel::removeProject(const std::u16string& projectName) {
   const std::u16string prefix = u"/" + projectName + u"/";
   std::vector<int32_t> rows;
   for (int32_t row = 0; row < rowCount(); ++row) {
-    std::u16string path = data(index(row, m_pathColumn), kDisplayRole).toText();
+    std::u16string path = data(index(row, pathColumn()), kDisplayRole).toText();
     if (path.compare(0, prefix.size(), prefix) == 0) rows.push_back(row);
   }
   removeVariableRows(rows);
@@ -444,11 +261,7 @@ void VarListTableModel::removeProject(const std::u16string& projectName) {
 }
 
 void VarListTableModel::rebuildIndex(bool clearHistoryToo) {
-  m_rowIndex.clear();
-  m_rowIndex.reserve(m_vars.size());
-  for (std::size_t i = 0; i < m_vars.size(); ++i) {
-    m_rowIndex.set(HandleOf(m_vars[i]), static_cast<int32_t>(i));
-  }
+  m_vars.rebuildIndex();
   if (clearHistoryToo) clearHistory();
 }
 
@@ -469,11 +282,10 @@ bool VarListTableModel::setEditValue(const ModelIndex& index, CellValue&& value)
   // Earlier deferred work may move rows: the commit follows the variable, not the number.
   const bool named = isValidRow(index.row);
   const VariableInterface variable =
-      named ? m_vars[static_cast<std::size_t>(index.row)] : VariableInterface{};
+      named ? m_vars.at(index.row) : VariableInterface{};
   const bool ok = editCell(index, std::move(value));
   int32_t row = index.row;
-  if (named && !(isValidRow(row) && HandleOf(m_vars[static_cast<std::size_t>(row)]) ==
-                                        HandleOf(variable))) {
+  if (named && !(isValidRow(row) && m_vars.at(row).m_variable == variable.m_variable)) {
     row = rowOf(variable);
     if (row < 0) return ok;
   }
@@ -485,7 +297,7 @@ bool VarListTableModel::setDataInternal(const ModelIndex& given, CellValue value
   if (role != kEditRole) return SimpleItemModel::setData(given, value, role);
   if (deferred && isValidRow(given.row)) {
     DeferredActionEventDispatcher::post(
-        std::make_unique<SetDataEvent>(this, m_vars[static_cast<std::size_t>(given.row)],
+        std::make_unique<SetDataEvent>(this, m_vars.at(given.row),
                                        given.column, std::move(value)),
         nullptr);
     return true;
@@ -498,7 +310,7 @@ bool VarListTableModel::editCell(const ModelIndex& given, CellValue&& value) {
   if (DeferredActionEventDispatcher::pendingCount() > 0) {
     const bool named = isValidRow(index.row);
     const VariableInterface variable =
-        named ? m_vars[static_cast<std::size_t>(index.row)] : VariableInterface{};
+        named ? m_vars.at(index.row) : VariableInterface{};
     DeferredActionEventDispatcher::flush();
     if (named) {
       index.row = rowOf(variable);
@@ -515,14 +327,9 @@ bool VarListTableModel::editCell(const ModelIndex& given, CellValue&& value) {
   if (old == value) return true;
   if (m_recording) m_changes.push_back({index.row, index.column, old});
   // The column is under update in this row until its dependents and group cell follow.
-  const auto at = static_cast<std::size_t>(index.column);
-  const int32_t outerRow = m_updatingRow[at];
-  m_updatingRow[at] = index.row;
-  m_updatePath.push_back(index.column);
+  const EditPath::Step step(m_editPath, index.row, index.column);
   const bool ok = dependentWrite(index, std::move(value));
   if (!propertyOf(index.column).parentId().empty()) updateGroupCell(index.row, index.column);
-  m_updatePath.pop_back();
-  m_updatingRow[at] = outerRow;
   return ok;
 }
 
@@ -531,71 +338,24 @@ bool VarListTableModel::setCell(int32_t row, int32_t column, CellValue&& value) 
 }
 
 bool VarListTableModel::setFollowingCell(int32_t row, int32_t column, CellValue&& value) {
-  if (m_updatingRow[static_cast<std::size_t>(column)] != row) {
+  if (!m_editPath.isUnderWay(row, column)) {
     return setCell(row, column, std::move(value));
   }
   // The rules lead back to a column whose update is under way. Giving it the value it has
   // changes nothing; any other value would be followed round again and again: the cell keeps
   // the value this edit gave it.
-  if (cell(row, column) != value) reportCycle(column);
+  if (cell(row, column) != value) {
+    const std::string report = m_editPath.cycleReport(column);
+    if (!report.empty()) Ui().warning(report);
+  }
   return true;
-}
-
-void VarListTableModel::reportCycle(int32_t column) {
-  const auto at = static_cast<std::size_t>(column);
-  if (m_cycleReported[at]) return;
-  m_cycleReported[at] = true;
-  auto start = std::find(m_updatePath.begin(), m_updatePath.end(), column);
-  std::u16string path;
-  for (auto it = start; it != m_updatePath.end(); ++it) path += propertyOf(*it).id() + u" -> ";
-  path += propertyOf(column).id();
-  std::string text = "Property Error: dependency cycle ";
-  // The ids are the column file's ASCII names; anything else shows as '?'.
-  for (char16_t c : path) text.push_back(c < 0x80 ? char(c) : '?');
-  Ui().warning(text + "; an edit updates each of these columns once.");
 }
 
 bool VarListTableModel::dependentWrite(const ModelIndex& index, CellValue&& value) {
   if (!isValidRow(index.row)) return true;
-  const std::vector<int32_t>& dependents = propertyOf(index.column).dependents();
-  if (dependents.empty()) return storeValue(index, std::move(value));
-
-  const int32_t row = index.row;
-  VariableInfo info(row, this);
-  // This write's notes go above those of the writes it is nested in, and are read by place:
-  // the nested writes may move the stack.
-  const std::size_t base = m_dependentsBefore.size();
-  for (int32_t d : dependents) {
-    m_dependentsBefore.push_back(
-        {propertyOf(d).defaults().matchingValue(info), cell(row, d).isNull(), false});
-  }
-  const bool ok = storeValue(index, std::move(value));
-  for (std::size_t k = 0; k < dependents.size(); ++k) {
-    const int32_t d = dependents[k];
-    const bool disabled = propertyOf(d).isDisabled(info);
-    m_dependentsBefore[base + k].disabled = disabled;
-    if (disabled) setFollowingCell(row, d, CellValue());
-  }
-  for (std::size_t k = 0; k < dependents.size(); ++k) {
-    const DependentBefore noted = m_dependentsBefore[base + k];
-    if (noted.disabled) continue;
-    const int32_t d = dependents[k];
-    const PropertyInfo& dependent = propertyOf(d);
-    if (noted.wasNull && !dependent.hidden() && isValidRow(row)) {
-      std::u16string text =
-          m_host.readProperty(m_vars[static_cast<std::size_t>(row)], dependent.name());
-      if (!text.empty()) {
-        setFollowingCell(row, d, displayValue(d, text));
-        continue;
-      }
-    }
-    const CellValue* now = dependent.defaults().matchingValue(info);
-    if (noted.wasNull || !SameText(now, noted.defaultValue)) {
-      setFollowingCell(row, d, CellValue(now ? now->toText() : std::u16string()));
-    }
-  }
-  m_dependentsBefore.resize(base);
-  return ok;
+  if (propertyOf(index.column).dependents().empty()) return storeValue(index, std::move(value));
+  DependentLink link(*this);
+  return m_dependents.write(index, std::move(value), VariableInfo(index.row, this), link);
 }
 
 bool VarListTableModel::storeCell(const ModelIndex& index, CellValue value) {
@@ -612,7 +372,7 @@ bool VarListTableModel::storeValue(const ModelIndex& index, CellValue&& value) {
   // The path is where the project keeps the variable, not a property of it; group cells
   // summarise their members; a cleared cell is written only for a feature pack.
   const bool writes = !m_removing && isValidRow(index.row) && info.childIds().empty() &&
-                      index.column != m_pathColumn &&
+                      index.column != pathColumn() &&
                       (!value.isNull() || NameEndsWithColon(info.name()));
   std::u16string hostText;
   // A text that the column cannot turn into a host text fails before anything changes.
@@ -629,7 +389,7 @@ bool VarListTableModel::storeValue(const ModelIndex& index, CellValue&& value) {
   notifyDataChanged(index.row, index.column, index.row, index.column);
   if (!writes) return true;
   // The host may change the table meanwhile: from here on the cell is found by its place.
-  if (m_host.writeProperty(m_vars[static_cast<std::size_t>(index.row)], info.name(), hostText)) {
+  if (m_host.writeProperty(m_vars.at(index.row), info.name(), hostText)) {
     return true;
   }
   // Refused: the table keeps showing what the host has.
@@ -640,7 +400,7 @@ bool VarListTableModel::storeValue(const ModelIndex& index, CellValue&& value) {
 
 bool VarListTableModel::commitRow(int32_t row) {
   if (m_removing || !isValidRow(row)) return true;
-  const VariableInterface committed = m_vars[static_cast<std::size_t>(row)];
+  const VariableInterface committed = m_vars.at(row);
   m_committing = true;
   const bool ok = m_host.commitVariable(committed);
   // The host may have moved rows meanwhile: the refresh is of the variable committed.
@@ -660,30 +420,8 @@ bool VarListTableModel::isColumnEmpty(int32_t column) const {
 
 void VarListTableModel::updateGroupCell(int32_t row, int32_t column) {
   const int32_t group = propertyOf(column).parentIndex();
-  int32_t col = group;
-  // The summary is kept only while the group or one of its ancestors is shown.
-  for (int32_t depth = 0;; ++depth) {
-    if (!m_view || !m_view->showsModel(this) || depth > columnCount()) return;
-    if (!m_view->isColumnHidden(col)) break;
-    const PropertyInfo& info = propertyOf(col);
-    if (info.parentId().empty()) return;
-    col = info.parentIndex();
-  }
-  setFollowingCell(row, group, groupSummary(row, group));
-}
-
-CellValue VarListTableModel::groupSummary(int32_t row, int32_t column) const {
-  std::u16string text;
-  bool any = false;
-  for (int32_t child : propertyOf(column).childIndexes()) {
-    CellValue value = cellValue(row, child);
-    if (value.isNull() || propertyOf(child).hidden()) continue;
-    if (any) text += u", ";
-    text += value.toText();
-    any = true;
-  }
-  if (!any) return {};
-  return CellValue(u"(" + text + u")");
+  if (!GroupCellsKept(m_layout, m_view, this, group)) return;
+  setFollowingCell(row, group, GroupSummary(m_layout, VariableInfo(row, this), group));
 }
 
 void VarListTableModel::refreshGroupColumn(int32_t column) {
@@ -691,7 +429,9 @@ void VarListTableModel::refreshGroupColumn(int32_t column) {
   for (int32_t child : propertyOf(column).childIndexes()) {
     if (child != column) refreshGroupColumn(child);
   }
-  for (int32_t row = 0; row < rowCount(); ++row) setCell(row, column, groupSummary(row, column));
+  for (int32_t row = 0; row < rowCount(); ++row) {
+    setCell(row, column, GroupSummary(m_layout, VariableInfo(row, this), column));
+  }
 }
 
 void VarListTableModel::itemsChanged(ProjectNotices& notices, IdkProjectItem** items,
@@ -738,90 +478,18 @@ bool VarListTableModel::setDataRecording(const ModelIndex& index, CellValue valu
 
 CellValue VarListTableModel::displayValue(int32_t column, const std::u16string& text) const {
   std::u16string converted;
-  return CellValue(convertedText(column, text, converted));
-}
-
-std::u16string VarListTableModel::hostToDisplay(int32_t column, const std::u16string& text) const {
-  std::u16string converted;
-  return convertedText(column, text, converted);
-}
-
-const std::u16string& VarListTableModel::convertedText(int32_t column, const std::u16string& text,
-                                                       std::u16string& converted) const {
-  const PropertyInfo& info = propertyOf(column);
-  if (info.editorKind() == EditorKind::Boolean) return BooleanText(info, text);
-  if (info.isHex()) {
-    int64_t value = 0;
-    ReadInteger(text, 10, value);
-    converted = Ui().translate(u"0x");
-    AppendHexDigits(value, converted);
-    return converted;
-  }
-  return text;
-}
-
-bool VarListTableModel::displayToHost(int32_t column, std::u16string text,
-                                      std::u16string& out) const {
-  const PropertyInfo& info = propertyOf(column);
-  if (info.editorKind() == EditorKind::Boolean) {
-    out = text == info.trueText() ? u"True" : u"False";
-    return true;
-  }
-  if (info.isHex()) {
-    int64_t value = 0;
-    if (!ReadInteger(text, 16, value)) return false;
-    out = DecimalText(value);
-    return true;
-  }
-  out = std::move(text);
-  return true;
+  return CellValue(CellTextOf(propertyOf(column), text, converted));
 }
 
 // ---- ordering
 
 void VarListTableModel::sort(int32_t column, int32_t order) {
   if (column < 0 || column >= columnCount()) return;
-  const int32_t n = rowCount();
   const PropertyInfo& info = propertyOf(column);
-  const bool ascending = order == 0;
-  std::vector<int32_t> permutation;
-  permutation.reserve(static_cast<std::size_t>(n));
-  if (IsNumericKind(info.editorKind()) || info.isHex()) {
-    if (!m_numberSort) m_numberSort = std::make_unique<NumberSortScratch>();
-    NumberSortScratch& scratch = *m_numberSort;
-    std::vector<double>& keyOfRow = scratch.keyOfRow;
-    keyOfRow.resize(static_cast<std::size_t>(n));
-    forEachInColumn(column, [&keyOfRow, hex = info.isHex()](int32_t row, const CellValue& value) {
-      keyOfRow[static_cast<std::size_t>(row)] = NumberKey(value, hex);
-    });
-    std::vector<int32_t> nanRows;
-    scratch.from.clear();
-    for (int32_t row = 0; row < n; ++row) {
-      const double key = keyOfRow[static_cast<std::size_t>(row)];
-      if (std::isnan(key)) {
-        nanRows.push_back(row);
-      } else {
-        scratch.from.push_back({OrderedBits(key, ascending), row});
-      }
-    }
-    // Rows of equal numbers keep their order, and the rows without a number follow in their
-    // order in both directions.
-    scratch.sortFrom();
-    for (const auto& entry : scratch.from) permutation.push_back(entry.row);
-    permutation.insert(permutation.end(), nanRows.begin(), nanRows.end());
-  } else {
-    std::vector<std::pair<std::u16string, int32_t>> keys(static_cast<std::size_t>(n));
-    forEachInColumn(column, [&keys](int32_t row, const CellValue& value) {
-      keys[static_cast<std::size_t>(row)] = {value.toText(), row};
-    });
-    auto before = [ascending](const std::pair<std::u16string, int32_t>& a,
-                              const std::pair<std::u16string, int32_t>& b) {
-      return ascending ? a.first < b.first : b.first < a.first;
-    };
-    std::stable_sort(keys.begin(), keys.end(), before);
-    for (const auto& key : keys) permutation.push_back(key.second);
-  }
-  doAction(std::make_unique<SortAction>(this, std::move(permutation)));
+  m_sorter.start(rowCount(), RowSorter::sortsByNumber(info), info.isHex());
+  forEachInColumn(column,
+                  [this](int32_t row, const CellValue& value) { m_sorter.add(row, value); });
+  doAction(std::make_unique<SortAction>(this, m_sorter.order(order == 0)));
 }
 
 void VarListTableModel::applyRowOrder(const std::vector<int32_t>& order) {
@@ -836,84 +504,11 @@ void VarListTableModel::applyRowOrder(const std::vector<int32_t>& order) {
   auto progress = Ui().openProgress(2 * n, m_view);
   for (int32_t i = 0; i < 2 * n; ++i) progress->step();
   permuteRows(order);
-  if (m_vars.size() != static_cast<std::size_t>(n)) {
-    for (std::size_t i = 0; i < m_vars.size(); ++i) {
-      m_rowIndex.set(HandleOf(m_vars[i]), static_cast<int32_t>(i));
-    }
-    return;
-  }
-  PermuteInPlace(order, [this](std::size_t a, std::size_t b) { std::swap(m_vars[a], m_vars[b]); });
-  // The same handles at new rows: each entry goes from its old row to the new one where it
-  // lies, without a lookup.
-  std::vector<int32_t> newRow(static_cast<std::size_t>(n));
-  for (int32_t i = 0; i < n; ++i) newRow[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])] = i;
-  m_rowIndex.forEachRow([&newRow, n](int32_t& row) {
-    if (row < n) row = newRow[static_cast<std::size_t>(row)];
-  });
+  m_vars.reorder(order, n);
 }
-
-// ---- the stacks
 
 void VarListTableModel::doAction(std::unique_ptr<UndoableAction> action) {
-  if (!action) return;
-  action->redo();
-  if (action->isInvalid()) {
-    action->undo();
-    action.reset();
-    Ui().warningBox(u"Invalid Change", u"That change is invalid.");
-    return;
-  }
-  if (action->isEmpty()) return;
-  m_undoStack.push_back(std::move(action));
-  clearStack(m_redoStack, false);
-  if (listener()) listener()->undoEnabled(true);
-}
-
-void VarListTableModel::undo() {
-  if (m_undoStack.empty()) return;
-  std::unique_ptr<UndoableAction> action = std::move(m_undoStack.back());
-  m_undoStack.pop_back();
-  action->undo();
-  m_redoStack.push_back(std::move(action));
-  if (listener()) listener()->redoEnabled(true);
-  if (m_undoStack.empty() && listener()) listener()->undoEnabled(false);
-}
-
-void VarListTableModel::redo() {
-  if (m_redoStack.empty()) return;
-  std::unique_ptr<UndoableAction> action = std::move(m_redoStack.back());
-  m_redoStack.pop_back();
-  action->redo();
-  if (action->isInvalid()) {
-    // The host refused it this time: take it back and say so; it is not kept.
-    action->undo();
-    action.reset();
-    if (m_redoStack.empty() && listener()) listener()->redoEnabled(false);
-    Ui().warningBox(u"Invalid Change", u"That change is invalid.");
-    return;
-  }
-  m_undoStack.push_back(std::move(action));
-  if (listener()) listener()->undoEnabled(true);
-  if (m_redoStack.empty() && listener()) listener()->redoEnabled(false);
-}
-
-void VarListTableModel::clearHistory() {
-  // Called after every row the host changes: an empty history is the usual case.
-  if (m_redoStack.empty() && m_undoStack.empty()) return;
-  clearStack(m_redoStack, false);
-  clearStack(m_undoStack, true);
-}
-
-void VarListTableModel::clearStack(std::vector<std::unique_ptr<UndoableAction>>& stack,
-                                   bool undoStack) {
-  if (stack.empty()) return;
-  while (!stack.empty()) stack.pop_back();
-  if (!listener()) return;
-  if (undoStack) {
-    listener()->undoEnabled(false);
-  } else {
-    listener()->redoEnabled(false);
-  }
+  m_history.doAction(std::move(action));
 }
 
 }  // namespace dk::gridedit

@@ -1,7 +1,4 @@
-// The variable table: one row per shared variable, one column per property definition. Cell
-// edits go to the host, dependents and group cells follow, edits made while activation moves
-// to the host's user-interface thread are deferred, and every user change is an undoable
-// action on the model's stacks.
+// The variable table: one row per shared variable, one column per property definition.
 #pragma once
 
 #include <cstdint>
@@ -11,117 +8,31 @@
 #include <vector>
 
 #include "cellvalue.h"
+#include "changerecord.h"
+#include "columnlayout.h"
+#include "dependentwriter.h"
+#include "editpath.h"
 #include "hostservices.h"
+#include "modelhost.h"
 #include "modelsink.h"
 #include "propertymanager.h"
+#include "rowsorter.h"
+#include "rowvariables.h"
 #include "simpleitemmodel.h"
+#include "undohistory.h"
+#include "variableinfo.h"
 
 namespace dk::gridedit {
 
 using dk::project::IdkProjectItemChange;
 
 class ProjectNotices;
-struct NumberSortScratch;
 class UndoableAction;
-class VarListTableModel;
 
-// What the model asks of the host adapter for the variable behind a row.
-class ModelHost {
- public:
-  virtual ~ModelHost() = default;
-  // A property's host text ("" when the variable has none).
-  virtual std::u16string readProperty(const VariableInterface& variable,
-                                      const std::u16string& name) = 0;
-  // False when the host refuses the text; nothing is written then.
-  virtual bool writeProperty(const VariableInterface& variable, const std::u16string& name,
-                             const std::u16string& text) = 0;
-  // Applies the written properties (and a staged rename) to the project; false when refused.
-  virtual bool commitVariable(const VariableInterface& variable) = 0;
-  // Reloads the variable into the other open editors.
-  virtual void refreshVariable(const VariableInterface& variable) = 0;
-  // Drops a rename staged for the variable, which the table now shows.
-  virtual void clearPendingRename(const VariableInterface& variable) = 0;
-};
-
-// A host that keeps nothing: reads give "", writes and commits are accepted. Benchmarks and
-// test hosts start from it and override what they observe.
-class QuietModelHost : public ModelHost {
- public:
-  std::u16string readProperty(const VariableInterface&, const std::u16string&) override {
-    return {};
-  }
-  bool writeProperty(const VariableInterface&, const std::u16string&,
-                     const std::u16string&) override {
-    return true;
-  }
-  bool commitVariable(const VariableInterface&) override { return true; }
-  void refreshVariable(const VariableInterface&) override {}
-  void clearPendingRename(const VariableInterface&) override {}
-};
-
-// What the model asks of the view that shows it.
-class ModelView {
- public:
-  virtual ~ModelView() = default;
-  virtual bool showsModel(const VarListTableModel* model) const = 0;
-  virtual bool isColumnHidden(int32_t column) const = 0;
-};
-
-// One cell change: the cell's display value before it.
-struct ChangeRecord {
-  int32_t row = 0;
-  int32_t column = 0;
-  CellValue oldValue;
-  friend bool operator==(const ChangeRecord&, const ChangeRecord&) = default;
-};
-
-// A row of the model as the property definitions' rules see it.
-class VariableInfo : public PropertyRow {
- public:
-  VariableInfo(int32_t row, const VarListTableModel* model);
-  int32_t row() const { return m_row; }
-  std::u16string propertyString(int32_t column) const;
-  bool isNull(int32_t column) const;
-  CellValue propertyValue(int32_t column) const override;
-  bool propertyTextIs(int32_t column, const std::u16string& text) const override;
-
- private:
-  int32_t m_row;
-  const VarListTableModel* m_model;
-};
-
-// Variable handles to rows, open-addressed in one array: an entry allocates nothing of its own,
-// and a reorder rewrites every entry's row in one pass over contiguous slots.
-class HandleRowIndex {
- public:
-  // The handle's row; -1 when it has none.
-  int32_t find(uintptr_t handle) const;
-  // Gives the handle the row (0 or more), as a new entry or over its old row.
-  void set(uintptr_t handle, int32_t row);
-  // Drops every entry; the room stays.
-  void clear();
-  void reserve(std::size_t count);
-  // change(row) for every entry's row, by reference.
-  template <typename Change>
-  void forEachRow(Change&& change) {
-    for (Slot& slot : m_slots) {
-      if (slot.row >= 0) change(slot.row);
-    }
-  }
-
- private:
-  struct Slot {
-    uintptr_t handle = 0;
-    int32_t row = -1;  // -1: a free slot
-  };
-  std::size_t firstSlot(uintptr_t handle) const;
-  void grow(std::size_t slots);
-
-  std::vector<Slot> m_slots;  // a power of two in size, at most half of it in use
-  std::size_t m_count = 0;
-  int m_shift = 64;
-};
-
+// Cell edits go to the host, dependents and group cells follow, edits made while activation
+// moves to the host's user-interface thread are deferred, and every user change is an
+// undoable action on the model's history. The model coordinates: its columns, row variables,
+// sorting, dependents, edit path and history are units of their own.
 class VarListTableModel : public SimpleItemModel, public ModelSink {
  public:
   VarListTableModel(const PropertyManager& properties, ModelHost& host, ModelView* view);
@@ -133,10 +44,10 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   ModelView* view() const { return m_view; }
   int32_t rowOfIndex(const ModelIndex& index) const { return index.row; }
   int32_t columnOfIndex(const ModelIndex& index) const { return index.column; }
-  int32_t nameColumn() const { return m_nameColumn; }
-  int32_t pathColumn() const { return m_pathColumn; }
+  int32_t nameColumn() const { return m_layout.nameColumn(); }
+  int32_t pathColumn() const { return m_layout.pathColumn(); }
   bool isCommitting() const override { return m_committing; }
-  const PropertyManager& properties() const { return m_properties; }
+  const PropertyManager& properties() const { return m_layout.properties(); }
 
   // Rows come and go with variables.
   int32_t addVariable(const VariableInterface& variable, const std::u16string& name,
@@ -183,18 +94,18 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
 
   // The stacks.
   void doAction(std::unique_ptr<UndoableAction> action);
-  void undo();
-  void redo();
-  void clearHistory();
-  bool canUndo() const { return !m_undoStack.empty(); }
-  bool canRedo() const { return !m_redoStack.empty(); }
+  void undo() { m_history.undo(); }
+  void redo() { m_history.redo(); }
+  void clearHistory() { m_history.clear(); }
+  bool canUndo() const { return m_history.canUndo(); }
+  bool canRedo() const { return m_history.canRedo(); }
 
   // The host's notice of changed, deleted and changed-property items, from a host thread:
   // posted to the GUI thread through the dispatcher; the caller waits for it to be carried out
   // unless activation is moving to the GUI thread. Nothing while no editor is open.
-  static void itemsChanged(ProjectNotices& notices, IdkProjectItem** items, uint32_t itemCount, IdkProjectItem** deleted,
-                           uint32_t deletedCount, IdkProjectItemChange** changes,
-                           uint32_t changeCount);
+  static void itemsChanged(ProjectNotices& notices, IdkProjectItem** items, uint32_t itemCount,
+                           IdkProjectItem** deleted, uint32_t deletedCount,
+                           IdkProjectItemChange** changes, uint32_t changeCount);
 
   // A deferred edit of a variable's cell, carried out now; false when the host refused it.
   // An edit of a variable that has left the model is dropped (true).
@@ -203,13 +114,20 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   bool noDefer() const { return m_noDefer; }
 
   // The header text of a column, with its group's before it.
-  std::u16string headerText(int32_t column) const;
+  std::u16string headerText(int32_t column) const { return m_layout.headerText(column); }
   // Conversions of a column's cell texts from and to the host's texts; false when a text
   // does not read as the column's number.
-  std::u16string hostToDisplay(int32_t column, const std::u16string& text) const;
-  bool displayToHost(int32_t column, std::u16string text, std::u16string& out) const;
+  std::u16string hostToDisplay(int32_t column, const std::u16string& text) const {
+    return m_layout.hostToDisplay(column, text);
+  }
+  bool displayToHost(int32_t column, std::u16string text, std::u16string& out) const {
+    return m_layout.displayToHost(column, std::move(text), out);
+  }
 
  private:
+  // The model as its dependent writes see it.
+  class DependentLink;
+
   // The edit-role setData, taking over the value.
   bool setEditValue(const ModelIndex& index, CellValue&& value);
   // setDataInternal's edit of a cell, not deferred, taking over the value.
@@ -219,27 +137,13 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   bool storeValue(const ModelIndex& index, CellValue&& value);
   // A host text as the column's cell value.
   CellValue displayValue(int32_t column, const std::u16string& text) const;
-  // A host text as the column's cell text: the text itself, the column's own true or false
-  // text, or a text built in converted.
-  const std::u16string& convertedText(int32_t column, const std::u16string& text,
-                                      std::u16string& converted) const;
-  bool hostWrite(const ModelIndex& index, const CellValue& value);
   void updateGroupCell(int32_t row, int32_t column);
-  CellValue groupSummary(int32_t row, int32_t column) const;
   bool setCell(int32_t row, int32_t column, CellValue&& value);
   // setCell of a cell that follows from another (a dependent, a group cell); a column whose
   // update is already under way in the row is not entered again.
   bool setFollowingCell(int32_t row, int32_t column, CellValue&& value);
-  // Tells of a dependency cycle that closes at column, once per column and model.
-  void reportCycle(int32_t column);
   void rebuildIndex(bool clearHistoryToo);
-  void clearStack(std::vector<std::unique_ptr<UndoableAction>>& stack, bool undoStack);
-  bool isValidRow(int32_t row) const {
-    return row >= 0 && static_cast<std::size_t>(row) < m_vars.size();
-  }
-  // The variable's row, looked for first at hint (where it was a moment ago, unless deferred
-  // work carried out since moved it); -1 when it is not in the model.
-  int32_t rowOf(const VariableInterface& variable, int32_t hint) const;
+  bool isValidRow(int32_t row) const { return m_vars.isValidRow(row); }
   // renameVariable, setVariablePath and loadValues of a variable whose row is likely hint.
   void renameVariableAt(const VariableInterface& variable, int32_t hint,
                         const std::u16string& name);
@@ -247,13 +151,11 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
                          const std::u16string& path);
   void loadValuesAt(const VariableInterface& variable, int32_t hint,
                     const std::vector<std::u16string>& values);
-  // A column's definition from the table's own list of them.
-  const PropertyInfo& propertyOf(int32_t column) const {
-    const auto at = static_cast<std::size_t>(column);
-    return at < m_columnInfo.size() ? *m_columnInfo[at] : m_properties.property(column);
-  }
+  const PropertyInfo& propertyOf(int32_t column) const { return m_layout.info(column); }
 
-  const PropertyManager& m_properties;
+  ColumnLayout m_layout;
+  EditPath m_editPath{m_layout};
+  DependentWriter m_dependents{m_layout};
   ModelHost& m_host;
   ModelView* m_view;
   bool m_removing = false;
@@ -261,43 +163,11 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   bool m_noDefer = false;
   // Cell changes are gathered into m_changes only inside setDataRecording.
   bool m_recording = false;
-  std::vector<VariableInterface> m_vars;
-  HandleRowIndex m_rowIndex;
+  RowVariables m_vars;
   std::vector<int32_t> m_nonNullCounts;
-  // Per column, the row whose cell update (with its dependents and group cell) is under way,
-  // -1 for none; m_updatePath lists those columns, outermost first.
-  std::vector<int32_t> m_updatingRow;
-  std::vector<int32_t> m_updatePath;
-  std::vector<bool> m_cycleReported;
-  // What a dependent write notes of each dependent before the cell changes: the default rule
-  // value it had (null for none) and whether its cell was empty. A stack: nested dependent
-  // writes note theirs above the outer ones', so that no write allocates its own.
-  struct DependentBefore {
-    const CellValue* defaultValue;
-    bool wasNull;
-    bool disabled;
-  };
-  std::vector<DependentBefore> m_dependentsBefore;
-  // Per column, its definition, and how loading a host text into it goes: not at all (the
-  // path, the name and group columns), into the cell in place (nothing follows from the cell:
-  // no dependents, no group), or through the edit (its dependents and group cell follow);
-  // whether the column is never disabled, whether its host texts show unchanged and whether
-  // they show as its true or false text.
-  enum class Load : uint8_t { Skip, InPlace, Followed };
-  struct ColumnLoad {
-    Load load = Load::Skip;
-    bool neverDisabled = false;
-    bool plainText = false;
-    bool booleanText = false;
-  };
-  std::vector<const PropertyInfo*> m_columnInfo;
-  std::vector<ColumnLoad> m_columnLoad;
-  std::vector<std::unique_ptr<UndoableAction>> m_undoStack;
-  std::vector<std::unique_ptr<UndoableAction>> m_redoStack;
+  UndoHistory m_history{*this};
   std::vector<ChangeRecord> m_changes;
-  std::unique_ptr<NumberSortScratch> m_numberSort;
-  int32_t m_pathColumn = -1;
-  int32_t m_nameColumn = -1;
+  RowSorter m_sorter;
   std::function<void()> m_close;
   // Reached by removals posted from other threads; cleared when the model goes.
   std::shared_ptr<VarListTableModel*> m_self;

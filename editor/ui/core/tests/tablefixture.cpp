@@ -39,6 +39,21 @@ std::string Narrow(const std::u16string& text) {
   return out;
 }
 
+std::string ColumnFile(std::initializer_list<std::pair<const char*, const char*>> leaves) {
+  std::string xml =
+      "<Columns><Property><ID>Path</ID><DisplayName>Path</DisplayName><Description/>"
+      "<Name>Path</Name><DefaultValue>[disabled]</DefaultValue><Editor><Type>None</Type>"
+      "</Editor></Property><Property><ID>Name</ID><DisplayName>Name</DisplayName>"
+      "<Description/><Name>Name</Name><DefaultValue/><Editor><Type>String</Type></Editor>"
+      "</Property>";
+  for (const auto& [id, elements] : leaves) {
+    xml += std::string("<Property><ID>") + id + "</ID><DisplayName>" + id +
+           "</DisplayName><Description/><Name>" + id + "</Name>" + elements +
+           "<Editor><Type>String</Type></Editor></Property>";
+  }
+  return xml + "</Columns>";
+}
+
 // ---- HostStore
 
 std::vector<std::u16string> HostStore::hostTexts(uintptr_t handle) const {

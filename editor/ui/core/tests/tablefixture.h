@@ -5,9 +5,11 @@
 
 #include <atomic>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "deferredevents.h"
@@ -26,6 +28,32 @@ enum Column : int32_t {
 const PropertyManager& TableColumns();
 VariableInterface Var(uintptr_t handle);
 std::string Narrow(const std::u16string& text);
+
+// A column file of Path, Name and text properties given as {ID, elements}: each property's
+// host name is its ID, and its elements (its DefaultValue elements, say) come before its
+// editor.
+std::string ColumnFile(std::initializer_list<std::pair<const char*, const char*>> leaves);
+
+class NoFeaturePacks : public PropertyHost {
+ public:
+  std::vector<std::u16string> variableTypes() override { return {}; }
+  std::vector<std::u16string> otherFeaturePacks() override { return {}; }
+  std::vector<std::u16string> dataTypes() override { return {}; }
+};
+
+// The columns of a file that the test holds, with the errors their load reported.
+struct FileColumns {
+  explicit FileColumns(std::string file)
+      : xml(std::move(file)),
+        columns(featurePacks, &xml, true,
+                [this](const std::u16string&, const std::u16string& message, const char*) {
+                  errors.push_back(Narrow(message));
+                }) {}
+  NoFeaturePacks featurePacks;
+  std::string xml;
+  std::vector<std::string> errors;
+  PropertyManager columns;
+};
 
 // The host's variables: writes change the variable at once; a commit makes them the project's
 // (committed) or, when refused, puts the variable back as the project has it.

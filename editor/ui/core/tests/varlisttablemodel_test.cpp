@@ -276,44 +276,6 @@ TEST_F(VarListTableModelTest, RemovalsAndProjectRemoval) {
 
 // ---- column files of the tests' own: dependency cycles, dependents before their sources
 
-class NoFeaturePacks : public PropertyHost {
- public:
-  std::vector<std::u16string> variableTypes() override { return {}; }
-  std::vector<std::u16string> otherFeaturePacks() override { return {}; }
-  std::vector<std::u16string> dataTypes() override { return {}; }
-};
-
-// A column file of Path, Name and text properties given as {ID, DefaultValue elements}; each
-// property's host name is its ID.
-std::string ColumnFile(std::initializer_list<std::pair<const char*, const char*>> leaves) {
-  std::string xml =
-      "<Columns><Property><ID>Path</ID><DisplayName>Path</DisplayName><Description/>"
-      "<Name>Path</Name><DefaultValue>[disabled]</DefaultValue><Editor><Type>None</Type>"
-      "</Editor></Property><Property><ID>Name</ID><DisplayName>Name</DisplayName>"
-      "<Description/><Name>Name</Name><DefaultValue/><Editor><Type>String</Type></Editor>"
-      "</Property>";
-  for (const auto& [id, defaults] : leaves) {
-    xml += std::string("<Property><ID>") + id + "</ID><DisplayName>" + id +
-           "</DisplayName><Description/><Name>" + id + "</Name>" + defaults +
-           "<Editor><Type>String</Type></Editor></Property>";
-  }
-  return xml + "</Columns>";
-}
-
-// The columns of a file that the test holds, with the errors their load reported.
-struct FileColumns {
-  explicit FileColumns(std::string file)
-      : xml(std::move(file)),
-        columns(featurePacks, &xml, true,
-                [this](const std::u16string&, const std::u16string& message, const char*) {
-                  errors.push_back(Narrow(message));
-                }) {}
-  NoFeaturePacks featurePacks;
-  std::string xml;
-  std::vector<std::string> errors;
-  PropertyManager columns;
-};
-
 // Stops an edit that does not end: past a budget of cell changes it throws, so that such an
 // edit fails the test instead of overflowing the stack.
 class BoundedListener : public TableModelListener {

@@ -44,8 +44,7 @@ bool DependentWriter::write(const ModelIndex& index, CellValue&& value, const Pr
     if (noted.wasNull && !dependent.hidden()) {
       const std::u16string text = cells.hostText(row, dependent.name());
       if (!text.empty()) {
-        std::u16string converted;
-        cells.setFollowingCell(row, d, CellValue(CellTextOf(dependent, text, converted)));
+        cells.setFollowingCell(row, d, CellValue(m_columns.hostToDisplay(d, text)));
         continue;
       }
     }

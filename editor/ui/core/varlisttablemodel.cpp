@@ -85,14 +85,13 @@ int32_t VarListTableModel::addVariable(const VariableInterface& variable,
                                        const std::vector<std::u16string>& values) {
   int32_t existing = rowOf(variable);
   if (existing >= 0) return existing;
-  m_noDefer = true;
+  const RaisedFlag noDefer(m_noDefer);
   appendRow();
   const int32_t row = rowCount() - 1;
   m_vars.add(row, variable);
   renameVariableAt(variable, row, name);
   setVariablePathAt(variable, row, path);
   loadValuesAt(variable, row, values);
-  m_noDefer = false;
   return row;
 }
 
@@ -202,7 +201,8 @@ void VarListTableModel::reloadRow(int32_t row) {
     if (column == pathColumn() || column == nameColumn()) continue;
     const PropertyInfo& info = propertyOf(column);
     if (!info.childIds().empty() || info.isDisabled(VariableInfo(row, this))) continue;
-    setCell(row, column, displayValue(column, values[static_cast<std::size_t>(column)]));
+    setCell(row, column,
+            CellValue(hostToDisplay(column, values[static_cast<std::size_t>(column)])));
   }
 }
 
@@ -466,19 +466,14 @@ bool VarListTableModel::applyDeferredEdit(const VariableInterface& variable, int
 bool VarListTableModel::setDataRecording(const ModelIndex& index, CellValue value,
                                          std::vector<ChangeRecord>& changes) {
   m_changes.clear();
-  m_recording = true;
-  const bool ok = setEditValue(index, std::move(value));
-  m_recording = false;
+  bool ok;
+  {
+    const RaisedFlag recording(m_recording);
+    ok = setEditValue(index, std::move(value));
+  }
   changes = std::move(m_changes);
   m_changes.clear();
   return ok;
-}
-
-// ---- conversions
-
-CellValue VarListTableModel::displayValue(int32_t column, const std::u16string& text) const {
-  std::u16string converted;
-  return CellValue(CellTextOf(propertyOf(column), text, converted));
 }
 
 // ---- ordering

@@ -135,8 +135,6 @@ class VarListTableModel : public SimpleItemModel, public ModelSink {
   bool dependentWrite(const ModelIndex& index, CellValue&& value);
   // storeCell of a place in the table.
   bool storeValue(const ModelIndex& index, CellValue&& value);
-  // A host text as the column's cell value.
-  CellValue displayValue(int32_t column, const std::u16string& text) const;
   void updateGroupCell(int32_t row, int32_t column);
   bool setCell(int32_t row, int32_t column, CellValue&& value);
   // setCell of a cell that follows from another (a dependent, a group cell); a column whose
